@@ -1,0 +1,25 @@
+# JUCE's modules are compiled into every target that links them. The plug-in
+# target compiles its own copy (with the plug-in client); everything else
+# shares this one static copy, and our layer libraries see only its headers.
+set(QO_JUCE_MODULES juce::juce_audio_processors juce::juce_gui_basics)
+set(QO_JUCE_DEFINITIONS JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0 JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0)
+
+add_library(qo_juce STATIC)
+target_link_libraries(qo_juce
+    PRIVATE ${QO_JUCE_MODULES}
+    PUBLIC juce::juce_recommended_config_flags)
+target_compile_definitions(qo_juce PUBLIC ${QO_JUCE_DEFINITIONS})
+
+# Debian's JUCE links the system libpng and libjpeg, but only into targets
+# made by its own juce_add_* functions; plain targets must ask for them.
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    set(QO_JUCE_SYSTEM_LIBS juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    target_link_libraries(qo_juce PUBLIC ${QO_JUCE_SYSTEM_LIBS})
+endif()
+
+add_library(qo_juce_headers INTERFACE)
+target_include_directories(qo_juce_headers SYSTEM INTERFACE
+    $<TARGET_PROPERTY:qo_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(qo_juce_headers INTERFACE
+    $<TARGET_PROPERTY:qo_juce,COMPILE_DEFINITIONS>)

@@ -1,0 +1,6 @@
+# Applied to everything, JUCE included, so that container overflows and
+# allocator mismatches are seen on both sides of the library boundary.
+if(QO_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()

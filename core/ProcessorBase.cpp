@@ -1,0 +1,103 @@
+#include "ProcessorBase.h"
+
+#include "Diagnostics.h"
+#include "ParameterFactory.h"
+
+namespace qo::core
+{
+
+namespace
+{
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> withBypass (std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters)
+    {
+        parameters.push_back (ParameterFactory::makeBypassParameter());
+        return parameters;
+    }
+} // namespace
+
+ProcessorBase::ProcessorBase (ProcessorInfo info,
+                              std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters,
+                              std::vector<FactoryPreset> factoryPresets)
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      name (std::move (info.name)),
+      version (std::move (info.version)),
+      stateVersion (info.stateVersion),
+      stateManager (*this, stateVersion, withBypass (std::move (parameters))),
+      presetManager (stateManager.getValueTreeState(), name, std::move (factoryPresets)),
+      bypassParameter (dynamic_cast<juce::AudioParameterBool*> (stateManager.getValueTreeState().getParameter ("bypass")))
+{
+    jassert (bypassParameter != nullptr);
+    Diagnostics::get().processorCreated (name.toRawUTF8());
+    Diagnostics::get().log ("processor CTOR %s v%s", name.toRawUTF8(), version.toRawUTF8());
+}
+
+ProcessorBase::~ProcessorBase()
+{
+    Diagnostics::get().log ("processor DTOR %s", name.toRawUTF8());
+    Diagnostics::get().processorDestroyed();
+}
+
+void ProcessorBase::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    Diagnostics::get().log ("prepareToPlay sr=%.0f block=%d", sampleRate, samplesPerBlock);
+    maxBlockSize = juce::jmax (1, samplesPerBlock);
+    prepareDsp (sampleRate, maxBlockSize);
+    prepared = true;
+}
+
+void ProcessorBase::releaseResources()
+{
+    prepared = false;
+    releaseDsp();
+}
+
+void ProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    Diagnostics::get().beatAudio();
+
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+    if (! prepared || numChannels == 0 || numSamples == 0)
+        return;
+
+    if (numSamples <= maxBlockSize)
+    {
+        processDsp (buffer);
+        return;
+    }
+
+    // Hosts may send more than they announced; the hooks never see more than
+    // maxBlockSize, and the pieces refer to the host's memory instead of copying.
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    for (int offset = 0; offset < numSamples;)
+    {
+        const auto length = juce::jmin (maxBlockSize, numSamples - offset);
+        juce::AudioBuffer<float> piece (channels, numChannels, offset, length);
+        processDsp (piece);
+        offset += length;
+    }
+}
+
+void ProcessorBase::getStateInformation (juce::MemoryBlock& destData)
+{
+    stateManager.writeState (destData);
+}
+
+void ProcessorBase::setStateInformation (const void* data, int sizeInBytes)
+{
+    stateManager.readState (data, sizeInBytes);
+}
+
+bool ProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    const auto output = layouts.getMainOutputChannelSet();
+    return input == output
+        && ! input.isDisabled()
+        && (input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo());
+}
+
+} // namespace qo::core

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "FactoryPreset.h"
+#include "PresetManager.h"
+#include "ProcessorInfo.h"
+#include "StateManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace qo::core
+{
+
+// The frame around every plug-in's signal path: buses, parameters and state,
+// presets, diagnostics, and the processing frame that calls the three hooks.
+class ProcessorBase : public juce::AudioProcessor
+{
+public:
+    ProcessorBase (ProcessorInfo info,
+                   std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters,
+                   std::vector<FactoryPreset> factoryPresets);
+    ~ProcessorBase() override;
+
+    virtual void prepareDsp (double sampleRate, int maxBlockSize) = 0;
+    virtual void processDsp (juce::AudioBuffer<float>& buffer) = 0;
+    virtual void releaseDsp() {}
+
+    const juce::String getName() const override { return name; }
+    const juce::String& getVersion() const noexcept { return version; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    bool hasEditor() const override { return true; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    bool supportsMPE() const override { return false; }
+    bool supportsDoublePrecisionProcessing() const override { return false; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    // VST3 validators reject a program without a name.
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    StateManager& getStateManager() noexcept { return stateManager; }
+    PresetManager& getPresetManager() noexcept { return presetManager; }
+    int getMaxBlockSize() const noexcept { return maxBlockSize; }
+
+protected:
+    bool isBypassed() const noexcept { return bypassParameter->get(); }
+
+private:
+    const juce::String name, version;
+    const int stateVersion;
+    StateManager stateManager;
+    PresetManager presetManager;
+    juce::AudioParameterBool* bypassParameter = nullptr;
+    bool prepared = false;
+    int maxBlockSize = 512;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorBase)
+};
+
+} // namespace qo::core

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Prepares a Debian 12 machine for building Quellor: installs the build
+# packages and unpacks JUCE 8 from Debian 13's source package into a cache
+# outside the build tree. Safe to run again; finished steps are skipped.
+# Prints the JUCE source folder on its last line.
+set -euo pipefail
+
+fail() { echo "setup: $*" >&2; exit 1; }
+
+packages=(cmake ninja-build pkg-config g++ libasound2-dev libfreetype-dev
+          libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
+          libxcursor-dev libxext-dev libpng-dev libjpeg-dev zlib1g-dev dpkg-dev
+          libgtest-dev libbenchmark-dev xvfb xauth ccache)
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}" >&2
+    "${sudo_cmd[@]}" apt-get update -qq >/dev/null || fail "apt-get update failed (no network?)"
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null \
+        || fail "could not install ${missing[*]}"
+fi
+
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/quellor"
+juce_dir="$cache/juce"
+
+juce_major() {
+    sed -n 's/^ *project(JUCE VERSION \([0-9]*\)\..*/\1/p' "$1/CMakeLists.txt" 2>/dev/null
+}
+
+if [ "$(juce_major "$juce_dir")" != "8" ]; then
+    mirror=$(sed -n 's/^URIs: *\([^ ]*\/debian\)\/\{0,1\}$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
+    [ -n "$mirror" ] || mirror=$(sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\/debian\)\/\{0,1\} .*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
+    [ -n "$mirror" ] || fail "no Debian mirror found in the machine's apt sources"
+
+    apt_dir="$cache/apt"
+    rm -rf "$apt_dir" "$cache/src"
+    mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$cache/src"
+    echo "deb-src $mirror trixie main" > "$apt_dir/sources.list.d/trixie-src.list"
+    apt_opts=(-o Dir::Etc::sourcelist=/dev/null
+              -o Dir::Etc::sourceparts="$apt_dir/sources.list.d"
+              -o Dir::State::Lists="$apt_dir/lists"
+              -o APT::Get::List-Cleanup=0)
+    apt-get "${apt_opts[@]}" update -qq >/dev/null 2>&1 \
+        || fail "could not read the trixie source index from $mirror (no network?)"
+    (cd "$cache/src" && apt-get "${apt_opts[@]}" source --download-only -qq juce >/dev/null 2>&1) \
+        || fail "could not download the juce source package from $mirror"
+    dsc=$(ls "$cache/src"/juce_*.dsc 2>/dev/null | head -n 1)
+    [ -n "$dsc" ] || fail "the juce source package has no .dsc file"
+    rm -rf "$juce_dir.tmp"
+    dpkg-source --no-check -x "$dsc" "$juce_dir.tmp" >/dev/null 2>&1 || fail "dpkg-source could not unpack $dsc"
+    major=$(juce_major "$juce_dir.tmp")
+    [ "$major" = "8" ] || { rm -rf "$juce_dir.tmp"; fail "expected JUCE 8, the source package holds JUCE ${major:-unknown}"; }
+    rm -rf "$juce_dir"
+    mv "$juce_dir.tmp" "$juce_dir"
+    rm -rf "$cache/src" "$apt_dir"
+fi
+
+echo "$juce_dir"

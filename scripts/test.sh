@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets the machine up, builds everything and runs every test.
+# --sanitize builds and runs the unit tests with address and
+# undefined-behaviour sanitizers instead, in a folder of its own.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+juce_dir=$(bash "$root/scripts/setup.sh" | tail -n 1)
+
+if [ "${1:-}" = "--sanitize" ]; then
+    build="$root/build-sanitize"
+    cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQO_SANITIZE=ON -DQO_JUCE_DIR="$juce_dir"
+    cmake --build "$build" --target qo_tests
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 "$build/tests/qo_tests"
+    exit 0
+fi
+
+build="$root/build-tests"
+cmake -G Ninja -S "$root" -B "$build" -DQO_JUCE_DIR="$juce_dir"
+cmake --build "$build"
+
+# The hosting test creates plug-in instances, which want an X display.
+run=()
+[ -n "${DISPLAY:-}" ] || run=(xvfb-run -a)
+"${run[@]}" ctest --test-dir "$build" --output-on-failure

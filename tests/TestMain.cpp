@@ -1,0 +1,25 @@
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// Every test process gets its own empty home, so nothing a test writes
+// (logs, presets) can reach the user's real folders.
+static void useTemporaryHome()
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("qo-test-home", "", false);
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+}
+
+// Value trees, timers and change broadcasters need JUCE's message manager.
+int main (int argc, char** argv)
+{
+    useTemporaryHome();
+    juce::ScopedJuceInitialiser_GUI juce;
+    testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}

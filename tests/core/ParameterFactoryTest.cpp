@@ -1,0 +1,183 @@
+#include "core/ParameterFactory.h"
+#include "plugins/quellor/Processor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Parameters = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
+
+juce::RangedAudioParameter& find (const Parameters& parameters, const juce::String& id)
+{
+    for (const auto& p : parameters)
+        if (p->getParameterID() == id)
+            return *p;
+
+    throw std::runtime_error ("no parameter " + id.toStdString());
+}
+
+const Parameters& gateParameters()
+{
+    static const auto parameters = qo::plugins::quellor::Processor::createParameterLayout();
+    return parameters;
+}
+} // namespace
+
+TEST (ParameterFactory, RangesDefaultsAndSkews)
+{
+    struct Row
+    {
+        const char* id;
+        const char* name;
+        float min, max, defaultValue, interval, skew, centre;
+        const char* defaultText;
+    };
+
+    const Row rows[] = {
+        { "threshold", "Threshold", -80.0f, 0.0f, -40.0f, 0.01f, 1.0f, -40.0f, "-40.0 dB" },
+        { "attack", "Attack", 0.01f, 50.0f, 1.0f, 0.01f, 0.2150f, 2.0f, "1.0 ms" },
+        { "hold", "Hold", 0.0f, 500.0f, 50.0f, 0.01f, 0.3782f, 80.0f, "50 ms" },
+        { "release", "Release", 5.0f, 2000.0f, 200.0f, 0.01f, 0.2981f, 200.0f, "200 ms" },
+        { "range", "Range", -80.0f, 0.0f, -80.0f, 0.01f, 1.0f, -40.0f, "-80.0 dB" },
+        { "scHpf", "SC Filter", 20.0f, 2000.0f, 20.0f, 0.1f, 0.2891f, 200.0f, "off" },
+    };
+
+    ASSERT_EQ (gateParameters().size(), std::size (rows));
+
+    for (size_t i = 0; i < std::size (rows); ++i)
+    {
+        const auto& row = rows[i];
+        SCOPED_TRACE (row.id);
+        auto& p = *gateParameters()[i];
+        const auto& range = p.getNormalisableRange();
+
+        EXPECT_EQ (p.getParameterID(), row.id); // order is the host's parameter order
+        EXPECT_EQ (p.getName (100), row.name);
+        EXPECT_EQ (p.getVersionHint(), 1);
+        EXPECT_FLOAT_EQ (range.start, row.min);
+        EXPECT_FLOAT_EQ (range.end, row.max);
+        EXPECT_FLOAT_EQ (range.interval, row.interval);
+        EXPECT_NEAR (range.skew, row.skew, 1.0e-4f);
+        EXPECT_FALSE (range.symmetricSkew);
+        EXPECT_FLOAT_EQ (range.convertFrom0to1 (p.getDefaultValue()), row.defaultValue);
+        EXPECT_NEAR (range.convertFrom0to1 (0.5f), row.centre, std::abs (row.centre) * 1.0e-4f);
+        EXPECT_EQ (p.getText (p.getDefaultValue(), 0), row.defaultText);
+        EXPECT_TRUE (p.isAutomatable());
+        EXPECT_FALSE (p.isMetaParameter());
+        EXPECT_TRUE (p.getLabel().isEmpty());
+    }
+}
+
+TEST (ParameterFactory, ValueToText)
+{
+    using qo::core::ParameterFactory;
+
+    struct Row
+    {
+        const char* id;
+        float value;
+        const char* text;
+    };
+
+    const Row rows[] = {
+        { "threshold", -40.0f, "-40.0 dB" },
+        { "threshold", 0.0f, "0.0 dB" },
+        { "range", -12.34f, "-12.3 dB" },
+        { "attack", 0.01f, "0.01 ms" },
+        { "attack", 0.3f, "0.30 ms" },
+        { "attack", 0.999f, "1.00 ms" }, // thresholds apply to the unrounded value
+        { "attack", 2.0f, "2.0 ms" },
+        { "attack", 9.99f, "10.0 ms" },
+        { "hold", 10.0f, "10 ms" },
+        { "hold", 10.5f, "11 ms" },      // halves away from zero
+        { "hold", 0.0f, "0.00 ms" },
+        { "release", 2000.0f, "2000 ms" },
+        { "scHpf", 20.0f, "off" },
+        { "scHpf", 20.05f, "off" },
+        { "scHpf", 20.1f, "20 Hz" },
+        { "scHpf", 999.6f, "1000 Hz" },
+        { "scHpf", 1000.0f, "1.0 kHz" },
+        { "scHpf", 2000.0f, "2.0 kHz" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.id) + " " + juce::String (row.value));
+        const juce::String id (row.id);
+        const auto text = id == "scHpf"                        ? ParameterFactory::hzToText (row.value, 20.0f, "off")
+                        : id == "threshold" || id == "range" ? ParameterFactory::dbToText (row.value)
+                                                             : ParameterFactory::msToText (row.value);
+        EXPECT_EQ (text, row.text);
+
+        // and the parameter shows the same text for a value it can hold exactly
+        auto& p = find (gateParameters(), id);
+        const auto legal = p.getNormalisableRange().snapToLegalValue (row.value);
+        if (juce::exactlyEqual (legal, row.value) && ! juce::exactlyEqual (row.value, 20.05f))
+        {
+            EXPECT_EQ (p.getText (p.convertTo0to1 (row.value), 0), row.text);
+        }
+    }
+}
+
+TEST (ParameterFactory, TextToValueUsesTheLeadingNumberAndClamps)
+{
+    struct Row
+    {
+        const char* id;
+        const char* text;
+        float value;
+    };
+
+    const Row rows[] = {
+        { "threshold", "-12.5 dB", -12.5f },
+        { "release", "250", 250.0f },
+        { "scHpf", "1.2 kHz", 20.0f },
+        { "scHpf", "off", 20.0f },
+        { "hold", "9999 ms", 500.0f },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.id) + " " + row.text);
+        auto& p = find (gateParameters(), row.id);
+        EXPECT_NEAR (p.convertFrom0to1 (p.getValueForText (row.text)), row.value, 1.0e-3f);
+    }
+}
+
+TEST (ParameterFactory, ValuesSnapToTheIntervalFromTheStart)
+{
+    struct Row
+    {
+        const char* id;
+        float in, snapped;
+    };
+
+    const Row rows[] = {
+        { "attack", 0.123f, 0.12f },
+        { "attack", 0.016f, 0.02f },
+        { "release", 5.004f, 5.0f },
+        { "release", 123.456f, 123.46f },
+        { "scHpf", 20.04f, 20.0f },
+        { "scHpf", 123.46f, 123.5f },
+        { "range", 0.0f, 0.0f },
+        { "attack", 0.99999994f, 1.0f }, // steps land on the float nearest their decimal value
+        { "attack", 0.3000001f, 0.3f },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.id) + " " + juce::String (row.in));
+        const auto& range = find (gateParameters(), row.id).getNormalisableRange();
+        EXPECT_EQ (range.snapToLegalValue (row.in), row.snapped);
+    }
+}
+
+TEST (ParameterFactory, BypassParameter)
+{
+    auto bypass = qo::core::ParameterFactory::makeBypassParameter();
+    EXPECT_EQ (bypass->getParameterID(), "bypass");
+    EXPECT_EQ (bypass->getVersionHint(), 1);
+    EXPECT_EQ (bypass->getName (100), "Bypass");
+    EXPECT_FALSE (bypass->get());
+    EXPECT_EQ (static_cast<juce::AudioProcessorParameter&> (*bypass).getDefaultValue(), 0.0f);
+}
