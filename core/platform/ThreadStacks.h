@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Reading the call stacks of the process's other threads, one source file per system.
+namespace qo::core::platform
+{
+
+struct ThreadStack
+{
+    static constexpr int maxFrames = 40;
+
+    unsigned long threadId = 0;
+    int numFrames = 0;
+    // frames[0] is where the thread was stopped, the rest are return addresses.
+    std::uintptr_t frames[maxFrames] {};
+};
+
+// Stops every other thread of the process in turn just long enough to read its
+// stack, and hands each stack that could be read to visit while the thread runs again.
+void forEachOtherThreadStack (const std::function<void (const ThreadStack&)>& visit);
+
+struct FrameDescription
+{
+    std::string module = "?"; // file name without its folder
+    std::string symbol;       // empty when the address has no known symbol
+    std::uint64_t offset = 0; // from the symbol's start
+};
+
+FrameDescription describeFrame (const ThreadStack& stack, int index);
+
+} // namespace qo::core::platform

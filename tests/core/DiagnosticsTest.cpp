@@ -1,0 +1,878 @@
+#include "AllocationCounter.h"
+#include "core/Diagnostics.h"
+#include "core/platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qo::test
+{
+// Exported from the test binary, so that a freeze report can name it.
+__attribute__ ((noinline)) void parkInsideFreeze (const std::atomic<bool>& released);
+
+void parkInsideFreeze (const std::atomic<bool>& released)
+{
+    while (! released.load())
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+}
+} // namespace qo::test
+
+namespace
+{
+using qo::core::Diagnostics;
+namespace fs = std::filesystem;
+namespace platform = qo::core::platform;
+using namespace std::chrono_literals;
+
+class TempFolder final
+{
+public:
+    TempFolder()
+    {
+        auto pattern = (fs::temp_directory_path() / "qo-diagnostics-XXXXXX").string();
+
+        if (mkdtemp (pattern.data()) != nullptr)
+            path = pattern;
+    }
+
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all (path, ignored);
+    }
+
+    fs::path path;
+};
+
+// Sets XDG_CONFIG_HOME and HOME (nullptr: unset) and restores them afterwards.
+class ScopedUserFolders final
+{
+public:
+    ScopedUserFolders (const char* configHome, const char* home)
+        : oldConfigHome (read ("XDG_CONFIG_HOME")), oldHome (read ("HOME"))
+    {
+        write ("XDG_CONFIG_HOME", configHome);
+        write ("HOME", home);
+    }
+
+    ~ScopedUserFolders()
+    {
+        write ("XDG_CONFIG_HOME", oldConfigHome ? oldConfigHome->c_str() : nullptr);
+        write ("HOME", oldHome ? oldHome->c_str() : nullptr);
+    }
+
+private:
+    static std::optional<std::string> read (const char* name)
+    {
+        if (const auto* value = std::getenv (name))
+            return value;
+
+        return std::nullopt;
+    }
+
+    static void write (const char* name, const char* value)
+    {
+        if (value != nullptr)
+            setenv (name, value, 1);
+        else
+            unsetenv (name);
+    }
+
+    std::optional<std::string> oldConfigHome, oldHome;
+};
+
+int millisecondOfDay (int hours, int minutes, int seconds, int milliseconds)
+{
+    return ((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds;
+}
+
+// One line as written: "hh:mm:ss.mmm [t%5lu] message".
+struct LogLine
+{
+    std::string text;
+    bool wellFormed = false;
+    int millisecondOfDay = -1;
+    std::string threadField; // as written, padding included
+    unsigned long threadId = 0;
+    std::string message;
+};
+
+bool isDigits (const std::string& text)
+{
+    return ! text.empty() && std::all_of (text.begin(), text.end(), [] (char c) { return c >= '0' && c <= '9'; });
+}
+
+LogLine parseLine (const std::string& text)
+{
+    LogLine line { text, false, -1, {}, 0, text };
+
+    if (text.size() < 17 || text[2] != ':' || text[5] != ':' || text[8] != '.' || text.compare (12, 3, " [t") != 0)
+        return line;
+
+    const auto hours = text.substr (0, 2), minutes = text.substr (3, 2), seconds = text.substr (6, 2), milliseconds = text.substr (9, 3);
+    const auto close = text.find ("] ", 15);
+
+    if (! isDigits (hours) || ! isDigits (minutes) || ! isDigits (seconds) || ! isDigits (milliseconds) || close == std::string::npos)
+        return line;
+
+    const auto field = text.substr (15, close - 15);
+    const auto firstDigit = field.find_first_not_of (' ');
+
+    if (field.size() < 5 || firstDigit == std::string::npos || ! isDigits (field.substr (firstDigit)))
+        return line;
+
+    line.threadField = field;
+    line.threadId = std::stoul (field.substr (firstDigit));
+    line.message = text.substr (close + 2);
+    line.millisecondOfDay = millisecondOfDay (std::stoi (hours), std::stoi (minutes), std::stoi (seconds), std::stoi (milliseconds));
+    line.wellFormed = std::stoi (hours) < 24 && std::stoi (minutes) < 60 && std::stoi (seconds) < 60;
+    return line;
+}
+
+std::vector<LogLine> readLog (const fs::path& file)
+{
+    std::vector<LogLine> lines;
+    std::ifstream stream (file);
+
+    for (std::string text; std::getline (stream, text);)
+        lines.push_back (parseLine (text));
+
+    return lines;
+}
+
+bool isHexNumber (const std::string& text)
+{
+    return text.size() > 2 && text.compare (0, 2, "0x") == 0
+           && std::all_of (text.begin() + 2, text.end(), [] (char c) { return std::isxdigit (static_cast<unsigned char> (c)) != 0; });
+}
+
+// "    %-24s %s +0x%llx" or "    %-24s 0x%llx"
+bool isFrameLine (const std::string& message)
+{
+    if (message.compare (0, 4, "    ") != 0 || message.size() < 4 + 24 + 4 || message[4] == ' ')
+        return false;
+
+    const auto moduleEnd = message.find (' ', 4);
+    const auto fieldEnd = 4 + std::max<std::size_t> (24, moduleEnd - 4);
+
+    if (moduleEnd == std::string::npos || message.find_first_not_of (' ', moduleEnd) != fieldEnd + 1)
+        return false;
+
+    const auto rest = message.substr (fieldEnd + 1);
+    const auto offset = rest.rfind (" +");
+    return isHexNumber (rest) || (offset != std::string::npos && offset > 0 && isHexNumber (rest.substr (offset + 2)));
+}
+
+std::vector<std::string> messagesOf (const std::vector<LogLine>& lines)
+{
+    std::vector<std::string> messages;
+
+    for (const auto& line : lines)
+        messages.push_back (line.message);
+
+    return messages;
+}
+
+long countOf (const std::vector<std::string>& messages, const std::string& message)
+{
+    return std::count (messages.begin(), messages.end(), message);
+}
+
+bool eventually (const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+
+        std::this_thread::sleep_for (20ms);
+    }
+
+    return true;
+}
+
+int millisecondOfDayNow()
+{
+    const auto now = std::chrono::system_clock::now();
+    const auto time = std::chrono::system_clock::to_time_t (now);
+    tm local {};
+    localtime_r (&time, &local);
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds> (now.time_since_epoch()).count() % 1000;
+    return millisecondOfDay (local.tm_hour, local.tm_min, local.tm_sec, static_cast<int> (milliseconds));
+}
+
+class DiagnosticsFixture : public testing::Test
+{
+protected:
+    Diagnostics::Options inAppData() const { return { appData.path.string() }; }
+
+    fs::path logFile (const std::string& name) const
+    {
+        return appData.path / "Zo Radid" / "diag" / (name + "-" + std::to_string (platform::currentProcessId()) + ".log");
+    }
+
+    std::vector<std::string> messages (const std::string& name = "Probe") const { return messagesOf (readLog (logFile (name))); }
+
+    TempFolder appData;
+};
+
+//==============================================================================
+class DiagnosticsLog : public DiagnosticsFixture
+{
+};
+
+TEST_F (DiagnosticsLog, LinesCarryLocalTimeAndTheWritersPaddedThreadId)
+{
+    Diagnostics diagnostics (inAppData());
+    diagnostics.processorCreated ("Probe");
+
+    const auto before = millisecondOfDayNow();
+    diagnostics.log ("hello %d", 42);
+    const auto after = millisecondOfDayNow();
+
+    unsigned long otherThread = 0;
+    std::thread ([&] {
+        otherThread = platform::currentThreadId();
+        diagnostics.log ("from another thread");
+    }).join();
+
+    diagnostics.processorDestroyed();
+
+    const auto lines = readLog (logFile ("Probe"));
+
+    for (const auto& line : lines)
+        EXPECT_TRUE (line.wellFormed) << line.text;
+
+    auto lineWith = [&] (const std::string& message) {
+        const auto line = std::find_if (lines.begin(), lines.end(), [&] (const LogLine& l) { return l.message == message; });
+        return line != lines.end() ? *line : LogLine {};
+    };
+
+    auto paddedId = [] (unsigned long threadId) {
+        char field[32];
+        std::snprintf (field, sizeof (field), "%5lu", threadId);
+        return std::string (field);
+    };
+
+    const auto hello = lineWith ("hello 42");
+    const auto elsewhere = lineWith ("from another thread");
+    ASSERT_TRUE (hello.wellFormed);
+    ASSERT_TRUE (elsewhere.wellFormed);
+
+    EXPECT_EQ (hello.threadField, paddedId (platform::currentThreadId()));
+    EXPECT_EQ (elsewhere.threadField, paddedId (otherThread));
+    EXPECT_NE (otherThread, platform::currentThreadId());
+
+    if (before <= after) // not across midnight
+    {
+        EXPECT_GE (hello.millisecondOfDay, before);
+        EXPECT_LE (hello.millisecondOfDay, after);
+    }
+}
+
+TEST_F (DiagnosticsLog, AllProcessorsOfAProcessShareOneFileWithOneSessionStart)
+{
+    fs::create_directories (logFile ("Probe").parent_path());
+    std::ofstream (logFile ("Probe")) << "earlier run\n";
+
+    Diagnostics diagnostics (inAppData());
+    diagnostics.processorCreated ("Probe");
+    diagnostics.processorCreated ("Other");
+    diagnostics.processorDestroyed();
+    diagnostics.processorDestroyed();
+    diagnostics.processorCreated ("Later");
+    diagnostics.log ("still here");
+    diagnostics.processorDestroyed();
+
+    EXPECT_FALSE (fs::exists (logFile ("Other")));
+    EXPECT_FALSE (fs::exists (logFile ("Later")));
+
+    const auto written = messages();
+    ASSERT_GE (written.size(), 3u);
+    EXPECT_EQ (written[0], "earlier run");
+    EXPECT_EQ (written[1], "=== session start ===");
+    EXPECT_EQ (countOf (written, "=== session start ==="), 1);
+    EXPECT_EQ (countOf (written, "still here"), 1);
+}
+
+TEST_F (DiagnosticsLog, EditorsAreCountedInTheirLines)
+{
+    Diagnostics diagnostics (inAppData());
+    diagnostics.processorCreated ("Probe");
+    diagnostics.editorOpened();
+    diagnostics.editorOpened();
+    diagnostics.editorClosed();
+    diagnostics.editorClosed();
+    diagnostics.processorDestroyed();
+
+    std::vector<std::string> editorLines;
+
+    for (const auto& message : messages())
+        if (message.rfind ("editor ", 0) == 0)
+            editorLines.push_back (message);
+
+    EXPECT_EQ (editorLines, (std::vector<std::string> { "editor OPEN  (now 1)", "editor OPEN  (now 2)",
+                                                        "editor CLOSE (now 1)", "editor CLOSE (now 0)" }));
+}
+
+TEST_F (DiagnosticsLog, LongMessagesAreCutTo511Bytes)
+{
+    std::string longMessage;
+
+    for (int i = 0; i < 600; ++i)
+        longMessage += static_cast<char> ('a' + i % 26);
+
+    Diagnostics diagnostics (inAppData());
+    diagnostics.processorCreated ("Probe");
+    diagnostics.log ("%s", longMessage.c_str());
+    diagnostics.log ("%s", longMessage.substr (0, 511).c_str());
+    diagnostics.processorDestroyed();
+
+    EXPECT_EQ (countOf (messages(), longMessage.substr (0, 511)), 2);
+}
+
+TEST_F (DiagnosticsLog, ALineTakingTheFilePast8MiBStartsItAfresh)
+{
+    constexpr std::uintmax_t limit = 8 * 1024 * 1024;
+    const std::string filler (400, 'f');
+
+    Diagnostics diagnostics (inAppData());
+    diagnostics.processorCreated ("Probe");
+    const auto file = logFile ("Probe");
+
+    std::uintmax_t size = fs::file_size (file);
+    std::uintmax_t lineLength = 0;
+
+    while (true)
+    {
+        diagnostics.log ("%s", filler.c_str());
+        const auto newSize = fs::file_size (file);
+
+        if (newSize < size)
+            break;
+
+        ASSERT_LE (newSize, limit) << "the file grew past the limit without starting afresh";
+        lineLength = newSize - size;
+        size = newSize;
+    }
+
+    EXPECT_GT (size + lineLength, limit) << "started afresh before a line took it past the limit";
+    EXPECT_EQ (fs::file_size (file), 0u);
+
+    diagnostics.log ("first line of the new file");
+    diagnostics.processorDestroyed();
+
+    const auto written = messages();
+    ASSERT_GE (written.size(), 1u);
+    EXPECT_EQ (written[0], "first line of the new file");
+    EXPECT_EQ (countOf (written, "=== session start ==="), 0);
+}
+
+TEST_F (DiagnosticsLog, ConcurrentWritersNeverShareALine)
+{
+    Diagnostics diagnostics (inAppData());
+    diagnostics.processorCreated ("Probe");
+
+    constexpr int numThreads = 4, linesPerThread = 300;
+    std::vector<std::thread> writers;
+
+    for (int t = 0; t < numThreads; ++t)
+        writers.emplace_back ([&diagnostics, t] {
+            const std::string text (100, static_cast<char> ('a' + t));
+
+            for (int i = 0; i < linesPerThread; ++i)
+                diagnostics.log ("%s", text.c_str());
+        });
+
+    for (auto& writer : writers)
+        writer.join();
+
+    diagnostics.processorDestroyed();
+
+    const auto written = messages();
+
+    for (int t = 0; t < numThreads; ++t)
+        EXPECT_EQ (countOf (written, std::string (100, static_cast<char> ('a' + t))), linesPerThread);
+}
+
+struct MissingFolderCase
+{
+    const char* name;
+    std::function<std::string (const fs::path&)> folderIn;
+};
+
+TEST_F (DiagnosticsLog, WithoutAUsableFolderThereIsNoFileAndNoEffect)
+{
+    const MissingFolderCase cases[] = {
+        { "no folder", [] (const fs::path&) { return std::string(); } },
+        { "a file where the folder should be", [] (const fs::path& root) {
+             std::ofstream (root / "blocker") << "x";
+             return (root / "blocker").string();
+         } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempFolder root;
+        const auto folder = c.folderIn (root.path);
+        const auto entriesBefore = std::distance (fs::directory_iterator (root.path), fs::directory_iterator());
+
+        {
+            Diagnostics diagnostics ({ folder });
+            diagnostics.processorCreated ("Probe");
+            diagnostics.log ("nowhere to go");
+            diagnostics.editorOpened();
+            diagnostics.beatUi();
+            diagnostics.editorClosed();
+            diagnostics.processorDestroyed();
+        }
+
+        EXPECT_EQ (std::distance (fs::directory_iterator (root.path), fs::directory_iterator()), entriesBefore);
+        EXPECT_FALSE (fs::exists ("Zo Radid"));
+    }
+}
+
+struct UserFolderCase
+{
+    const char* name;
+    const char* configHome; // below the test's folder; nullptr: unset
+    const char* home;       // below the test's folder; nullptr: unset
+    const char* expectedLogFolder; // below the test's folder; nullptr: no log
+};
+
+TEST_F (DiagnosticsLog, OpensBelowTheUsersConfigFolder)
+{
+    const UserFolderCase cases[] = {
+        { "XDG_CONFIG_HOME first", "config", "home", "config/Zo Radid/diag" },
+        { "else .config in HOME", nullptr, "home", "home/.config/Zo Radid/diag" },
+        { "neither: no log", nullptr, nullptr, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempFolder root;
+        auto below = [&] (const char* relative) -> std::optional<fs::path> {
+            if (relative == nullptr)
+                return std::nullopt;
+            return root.path / relative;
+        };
+        const auto configHome = below (c.configHome);
+        const auto home = below (c.home);
+
+        if (home)
+            fs::create_directories (*home);
+
+        {
+            const ScopedUserFolders folders (configHome ? configHome->c_str() : nullptr, home ? home->c_str() : nullptr);
+            Diagnostics diagnostics (Diagnostics::Options {});
+            diagnostics.processorCreated ("Probe");
+            diagnostics.processorDestroyed();
+        }
+
+        const auto logName = "Probe-" + std::to_string (platform::currentProcessId()) + ".log";
+        std::vector<std::string> files;
+
+        for (const auto& entry : fs::recursive_directory_iterator (root.path))
+            if (entry.is_regular_file())
+                files.push_back (entry.path().string());
+
+        if (c.expectedLogFolder != nullptr)
+            EXPECT_EQ (files, std::vector<std::string> { (root.path / c.expectedLogFolder / logName).string() });
+        else
+            EXPECT_TRUE (files.empty());
+    }
+}
+
+//==============================================================================
+struct PlatformFolderCase
+{
+    const char* name;
+    const char* configHome;
+    const char* home;
+    const char* expected;
+};
+
+TEST (DiagnosticsPlatform, UserDataFolderIsXdgConfigHomeElseConfigInHome)
+{
+    const PlatformFolderCase cases[] = {
+        { "XDG_CONFIG_HOME wins", "/cfg", "/home/u", "/cfg" },
+        { "no XDG_CONFIG_HOME", nullptr, "/home/u", "/home/u/.config" },
+        { "empty XDG_CONFIG_HOME is ignored", "", "/home/u", "/home/u/.config" },
+        { "relative XDG_CONFIG_HOME is ignored", "cfg", "/home/u", "/home/u/.config" },
+        { "no HOME either", nullptr, nullptr, "" },
+        { "empty HOME", nullptr, "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const ScopedUserFolders folders (c.configHome, c.home);
+        EXPECT_EQ (platform::userDataFolder(), c.expected) << c.name;
+    }
+}
+
+TEST (DiagnosticsPlatform, StopSignalStaysSetUntilReset)
+{
+    platform::StopSignal stop;
+    EXPECT_FALSE (stop.wait (10));
+
+    // Signalled before anyone waits: the next wait must still see it, and so must later ones.
+    stop.signal();
+    EXPECT_TRUE (stop.wait (5000));
+    EXPECT_TRUE (stop.wait (5000));
+
+    stop.reset();
+    EXPECT_FALSE (stop.wait (10));
+
+    std::thread signaller ([&] { stop.signal(); });
+    EXPECT_TRUE (stop.wait (5000));
+    signaller.join();
+}
+
+TEST (DiagnosticsPlatform, TickIsMonotonicMilliseconds)
+{
+    const auto first = platform::tickMs();
+    std::this_thread::sleep_for (50ms);
+    const auto second = platform::tickMs();
+
+    EXPECT_GT (first, 0u);
+    EXPECT_GE (second - first, 50u);
+    EXPECT_LT (second - first, 50'000u) << "not milliseconds";
+}
+
+//==============================================================================
+class DiagnosticsWatchdog : public DiagnosticsFixture
+{
+};
+
+TEST_F (DiagnosticsWatchdog, RunsWhileAnyProcessorLives)
+{
+    Diagnostics diagnostics (inAppData());
+    auto count = [&] (const char* message) { return countOf (messages(), message); };
+
+    diagnostics.processorCreated ("Probe");
+    ASSERT_TRUE (eventually ([&] { return count ("watchdog started") == 1; }, 5s));
+
+    diagnostics.processorCreated ("Probe");
+    diagnostics.processorDestroyed();
+    // Stopping is synchronous, so a stop would already show.
+    EXPECT_EQ (count ("watchdog stopped"), 0);
+
+    diagnostics.processorDestroyed();
+    EXPECT_EQ (messages().back(), "watchdog stopped");
+
+    diagnostics.processorCreated ("Probe");
+    ASSERT_TRUE (eventually ([&] { return count ("watchdog started") == 2; }, 5s));
+    diagnostics.processorDestroyed();
+
+    EXPECT_EQ (count ("watchdog stopped"), 2);
+    EXPECT_EQ (messages().back(), "watchdog stopped");
+}
+
+TEST_F (DiagnosticsWatchdog, ConcurrentCreationAndDestructionNeverDeadlocks)
+{
+    Diagnostics diagnostics (inAppData());
+
+    auto work = std::async (std::launch::async, [&diagnostics] {
+        std::vector<std::thread> threads;
+
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back ([&diagnostics] {
+                for (int i = 0; i < 100; ++i)
+                {
+                    diagnostics.processorCreated ("Probe");
+                    diagnostics.editorOpened();
+                    diagnostics.log ("busy");
+                    diagnostics.editorClosed();
+                    diagnostics.processorDestroyed();
+                }
+            });
+
+        for (auto& thread : threads)
+            thread.join();
+    });
+
+    if (work.wait_for (60s) != std::future_status::ready)
+    {
+        // A hung test would stall the whole run; say why and stop.
+        std::fprintf (stderr, "Diagnostics deadlocked while processors came and went\n");
+        std::abort();
+    }
+
+    // One watchdog at a time, and none left running.
+    std::vector<std::string> lifeLines;
+
+    for (const auto& message : messages())
+        if (message == "watchdog started" || message == "watchdog stopped")
+            lifeLines.push_back (message);
+
+    ASSERT_FALSE (lifeLines.empty());
+
+    for (size_t i = 0; i < lifeLines.size(); ++i)
+        ASSERT_EQ (lifeLines[i], i % 2 == 0 ? "watchdog started" : "watchdog stopped") << "line " << i;
+
+    EXPECT_EQ (lifeLines.back(), "watchdog stopped");
+}
+
+TEST_F (DiagnosticsWatchdog, AudioBeatNeitherAllocatesNorLocks)
+{
+    Diagnostics diagnostics (inAppData());
+    const qo::test::ScopedAllocationCounter allocations;
+    diagnostics.beatAudio();
+    EXPECT_EQ (allocations.count(), 0u);
+}
+
+//==============================================================================
+std::atomic<std::uint64_t> fakeNow { 0 };
+
+std::uint64_t fakeClock() noexcept
+{
+    return fakeNow.load();
+}
+
+struct Event
+{
+    enum Kind
+    {
+        open,
+        close,
+        beatUi,
+        beatAudio
+    } kind;
+
+    std::uint64_t at;
+};
+
+struct FreezeCase
+{
+    const char* name;
+    std::vector<Event> events;
+    std::uint64_t checkAt, lastReport;
+    bool frozen;
+    std::uint64_t uiAge = 0, audioAge = 0;
+};
+
+TEST (DiagnosticsFreezeRule, DecidesOnInjectedTimes)
+{
+    constexpr std::uint64_t t = 1'000'000;
+
+    const FreezeCase cases[] = {
+        { "5000 ms without a UI beat is no freeze", { { Event::open, t } }, t + 5000, 0, false },
+        { "5001 ms is a freeze; audio never beat", { { Event::open, t } }, t + 5001, 0, true, 5001, t + 5001 },
+        { "a UI beat starts the count again", { { Event::open, t }, { Event::beatUi, t + 3000 } }, t + 8000, 0, false },
+        { "the audio age is its own", { { Event::open, t }, { Event::beatAudio, t + 5500 } }, t + 6000, 0, true, 6000, 500 },
+        { "no editor open", { { Event::open, t }, { Event::close, t + 500 } }, t + 100'000, 0, false },
+        { "one of two editors still open", { { Event::open, t }, { Event::open, t }, { Event::close, t + 500 } }, t + 5001, 0, true, 5001, t + 5001 },
+        { "30000 ms after a report is too soon", { { Event::open, t } }, t + 40'000, t + 10'000, false },
+        { "30001 ms after a report", { { Event::open, t } }, t + 40'001, t + 10'000, true, 40'001, t + 40'001 },
+        { "an editor reopened after a minute starts afresh",
+          { { Event::open, t }, { Event::close, t + 1000 }, { Event::open, t + 61'000 } }, t + 62'000, 0, false },
+        { "and is watched from its reopening",
+          { { Event::open, t }, { Event::close, t + 1000 }, { Event::open, t + 61'000 } }, t + 66'001, 0, true, 5001, t + 66'001 },
+        { "a beat newer than the time of the check", { { Event::open, t }, { Event::beatUi, t + 6001 } }, t + 6000, 0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Diagnostics diagnostics ({ std::string(), fakeClock });
+
+        for (const auto& event : c.events)
+        {
+            fakeNow = event.at;
+
+            switch (event.kind)
+            {
+                case Event::open:      diagnostics.editorOpened(); break;
+                case Event::close:     diagnostics.editorClosed(); break;
+                case Event::beatUi:    diagnostics.beatUi(); break;
+                case Event::beatAudio: diagnostics.beatAudio(); break;
+            }
+        }
+
+        const auto check = diagnostics.checkForFreeze (c.checkAt, c.lastReport);
+        EXPECT_EQ (check.frozen, c.frozen);
+
+        if (c.frozen)
+        {
+            EXPECT_EQ (check.uiAgeMs, c.uiAge);
+            EXPECT_EQ (check.audioAgeMs, c.audioAge);
+        }
+    }
+}
+
+TEST (DiagnosticsFreezeRule, ALongFreezeIsReportedOnceEvery31SecondsOfPolls)
+{
+    constexpr std::uint64_t start = 1'000'000;
+    Diagnostics diagnostics ({ std::string(), fakeClock });
+    fakeNow = start;
+    diagnostics.editorOpened();
+
+    std::vector<std::uint64_t> reportsAfter;
+    std::uint64_t lastReport = 0;
+
+    for (auto now = start + 1000; now <= start + 100'000; now += 1000)
+    {
+        if (diagnostics.checkForFreeze (now, lastReport).frozen)
+        {
+            reportsAfter.push_back (now - start);
+            lastReport = now;
+        }
+    }
+
+    EXPECT_EQ (reportsAfter, (std::vector<std::uint64_t> { 6000, 37'000, 68'000, 99'000 }));
+}
+
+//==============================================================================
+class DiagnosticsFreeze : public DiagnosticsFixture
+{
+};
+
+TEST_F (DiagnosticsFreeze, ReportShowsBothAgesAndTheStackOfEveryOtherThread)
+{
+    Diagnostics diagnostics (inAppData());
+    diagnostics.processorCreated ("Probe");
+    ASSERT_TRUE (eventually ([&] { return countOf (messages(), "watchdog started") == 1; }, 5s));
+
+    std::atomic<bool> released { false };
+    std::atomic<unsigned long> parkedThread { 0 };
+    std::thread parked ([&] {
+        parkedThread = platform::currentThreadId();
+        qo::test::parkInsideFreeze (released);
+    });
+
+    // A thread that blocks every signal must not hold up the report.
+    std::thread deaf ([&] {
+        sigset_t all;
+        sigfillset (&all);
+        pthread_sigmask (SIG_BLOCK, &all, nullptr);
+
+        while (! released)
+            std::this_thread::sleep_for (5ms);
+    });
+
+    // Keeps logging and beating audio throughout, so a stack block split by another writer would show.
+    std::atomic<bool> quiet { false };
+    std::thread noisy ([&] {
+        while (! quiet)
+        {
+            diagnostics.log ("noise");
+            diagnostics.beatAudio();
+            std::this_thread::sleep_for (2ms);
+        }
+    });
+
+    diagnostics.editorOpened();
+    const auto reported = eventually ([&] { return countOf (messages(), "!!! Freeze-Daten geschrieben") >= 1; }, 20s);
+
+    released = true;
+    quiet = true;
+    parked.join();
+    deaf.join();
+    noisy.join();
+    diagnostics.editorClosed();
+    diagnostics.processorDestroyed();
+    ASSERT_TRUE (reported);
+
+    const auto lines = readLog (logFile ("Probe"));
+    auto parseFreezeLine = [] (const std::string& message, unsigned long long& uiAge, unsigned long long& audioAge) {
+        int editors = 0;
+        const auto* format = "!!! FREEZE DETECTED: UI-Thread seit %llu ms ohne Herzschlag (Audio vor %llu ms, Editoren %d)";
+
+        if (std::sscanf (message.c_str(), format, &uiAge, &audioAge, &editors) != 3)
+            return false;
+
+        char rebuilt[512];
+        std::snprintf (rebuilt, sizeof (rebuilt), format, uiAge, audioAge, editors);
+        return message == rebuilt && editors == 1;
+    };
+
+    auto parseStackHeader = [] (const std::string& message, unsigned long& threadId) {
+        if (std::sscanf (message.c_str(), "--- Stack Thread %lu ---", &threadId) != 1)
+            return false;
+
+        char rebuilt[128];
+        std::snprintf (rebuilt, sizeof (rebuilt), "--- Stack Thread %lu ---", threadId);
+        return message == rebuilt;
+    };
+
+    unsigned long long uiAge = 0, audioAge = 0;
+    const auto freeze = std::find_if (lines.begin(), lines.end(), [&] (const LogLine& l) { return parseFreezeLine (l.message, uiAge, audioAge); });
+    ASSERT_NE (freeze, lines.end());
+    const auto end = std::find_if (freeze, lines.end(), [] (const LogLine& l) { return l.message == "!!! Freeze-Daten geschrieben"; });
+    ASSERT_NE (end, lines.end());
+
+    EXPECT_GT (uiAge, 5000u);
+    EXPECT_LT (audioAge, uiAge) << "audio kept beating";
+
+    const auto watchdogThread = freeze->threadId;
+    std::map<unsigned long, std::vector<std::string>> stacks;
+    unsigned long current = 0;
+    bool inBlock = false;
+
+    for (auto line = std::next (freeze); line != end; ++line)
+    {
+        unsigned long headerThread = 0;
+
+        if (line->threadId != watchdogThread)
+        {
+            inBlock = false;
+            continue;
+        }
+
+        if (parseStackHeader (line->message, headerThread))
+        {
+            current = headerThread;
+            inBlock = true;
+            EXPECT_EQ (stacks.count (current), 0u) << "thread " << current << " dumped twice";
+            stacks[current];
+            continue;
+        }
+
+        ASSERT_TRUE (isFrameLine (line->message)) << line->text;
+        ASSERT_TRUE (inBlock) << "a frame line separated from its stack block: " << line->text;
+        stacks[current].push_back (line->message);
+    }
+
+    EXPECT_EQ (stacks.count (watchdogThread), 0u) << "the watchdog dumped itself";
+    EXPECT_EQ (stacks.count (platform::currentThreadId()), 1u) << "the test's own thread is missing";
+
+    for (const auto& [thread, frames] : stacks)
+        EXPECT_LE (frames.size(), 40u) << "thread " << thread;
+
+    ASSERT_EQ (stacks.count (parkedThread), 1u);
+    const auto& parkedFrames = stacks[parkedThread];
+    EXPECT_TRUE (std::any_of (parkedFrames.begin(), parkedFrames.end(), [] (const std::string& frame) {
+        return frame.find (" qo::test::parkInsideFreeze(") != std::string::npos && frame.find (" +0x") != std::string::npos;
+    })) << "no frame names the parked function";
+
+    EXPECT_EQ (countOf (messagesOf (lines), "watchdog stopped"), 1);
+
+    if (HasFailure())
+        for (auto line = freeze; line != std::next (end); ++line)
+            std::printf ("%s\n", line->text.c_str());
+    EXPECT_TRUE (std::none_of (lines.begin(), lines.end(), [] (const LogLine& l) { return l.message.rfind ("Minidump:", 0) == 0; }))
+        << "no dump is written here";
+}
+
+} // namespace
