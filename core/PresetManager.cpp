@@ -1,0 +1,230 @@
+#include "PresetManager.h"
+
+namespace qo::core
+{
+
+namespace
+{
+    constexpr auto presetExtension = ".qopreset";
+    constexpr auto bypassId = "bypass";
+
+    void setIfChanged (juce::RangedAudioParameter& parameter, float normalised)
+    {
+        if (std::abs (parameter.getValue() - normalised) > 0.000001f)
+        {
+            parameter.beginChangeGesture();
+            parameter.setValueNotifyingHost (normalised);
+            parameter.endChangeGesture();
+        }
+    }
+
+    void applyValue (juce::RangedAudioParameter& parameter, float value)
+    {
+        const auto& range = parameter.getNormalisableRange();
+        setIfChanged (parameter, range.convertTo0to1 (range.snapToLegalValue (value)));
+    }
+
+    // The framework's parser accepts a file cut off inside the root's start tag
+    // as an empty root, which would reset every parameter; a complete document
+    // ends with '>'.
+    juce::ValueTree readPresetFile (const juce::File& file)
+    {
+        if (! file.existsAsFile())
+            return {};
+
+        const auto text = file.loadFileAsString();
+
+        if (! text.trimEnd().endsWithChar ('>'))
+            return {};
+
+        if (const auto xml = juce::XmlDocument::parse (text))
+            return juce::ValueTree::fromXml (*xml);
+
+        return {};
+    }
+} // namespace
+
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, juce::String name, std::vector<FactoryPreset> presets)
+    : valueTreeState (state), pluginName (std::move (name)), factoryPresets (std::move (presets))
+{
+    captureBaseline();
+}
+
+juce::File PresetManager::getPresetFolder() const
+{
+    const auto userFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+
+    // Without a user folder the path would start at the root of the drive.
+    if (userFolder == juce::File())
+        return {};
+
+    return userFolder.getChildFile ("Zo Radid").getChildFile (pluginName).getChildFile ("Presets");
+}
+
+juce::StringArray PresetManager::getFactoryPresetNames() const
+{
+    juce::StringArray names;
+    for (const auto& preset : factoryPresets)
+        names.add (preset.name);
+    return names;
+}
+
+juce::StringArray PresetManager::getUserPresetNames() const
+{
+    const auto folder = getPresetFolder();
+
+    if (! folder.isDirectory())
+        return {};
+
+    juce::StringArray names;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetExtension))
+        names.add (file.getFileNameWithoutExtension());
+
+    names.sortNatural();
+    return names;
+}
+
+juce::StringArray PresetManager::getAllPresetNames() const
+{
+    auto names = getFactoryPresetNames();
+    names.addArray (getUserPresetNames());
+    return names;
+}
+
+bool PresetManager::loadPreset (const juce::String& name)
+{
+    for (const auto& preset : factoryPresets)
+    {
+        if (preset.name == name)
+        {
+            resetToDefaults();
+
+            for (const auto& [id, value] : preset.values)
+                if (auto* parameter = valueTreeState.getParameter (id))
+                    applyValue (*parameter, value);
+
+            setCurrentPresetName (name);
+            return true;
+        }
+    }
+
+    const auto preset = readPresetFile (getUserPresetFile (name));
+
+    if (! preset.isValid())
+        return false;
+
+    resetToDefaults();
+
+    for (const auto& entry : preset)
+    {
+        const auto id = entry.getProperty ("id").toString();
+
+        if (id.isEmpty() || id == bypassId || ! entry.hasProperty ("value"))
+            continue;
+
+        if (auto* parameter = valueTreeState.getParameter (id))
+            applyValue (*parameter, static_cast<float> (static_cast<double> (entry.getProperty ("value"))));
+    }
+
+    setCurrentPresetName (name);
+    return true;
+}
+
+bool PresetManager::savePreset (const juce::String& name)
+{
+    const auto file = getUserPresetFile (name);
+
+    if (file == juce::File() || ! file.getParentDirectory().createDirectory().wasOk())
+        return false;
+
+    auto state = valueTreeState.copyState().createCopy();
+
+    for (auto i = state.getNumChildren(); --i >= 0;)
+        if (state.getChild (i).getProperty ("id").toString() == bypassId)
+            state.removeChild (i, nullptr);
+
+    // writeTo goes through a temporary file that replaces the target, so a
+    // failed write leaves an existing preset as it was.
+    const auto xml = state.createXml();
+
+    if (xml == nullptr || ! xml->writeTo (file))
+        return false;
+
+    setCurrentPresetName (name);
+    return true;
+}
+
+void PresetManager::deletePreset (const juce::String& name)
+{
+    if (getFactoryPresetNames().contains (name))
+        return;
+
+    if (const auto file = getUserPresetFile (name); file.existsAsFile())
+        file.deleteFile();
+
+    if (currentPresetName == name)
+        currentPresetName.clear();
+
+    sendChangeMessage();
+}
+
+void PresetManager::stepPreset (int delta)
+{
+    const auto names = getAllPresetNames();
+
+    if (names.isEmpty())
+        return;
+
+    const auto index = names.indexOf (currentPresetName);
+    loadPreset (names[index < 0 ? 0 : juce::negativeAwareModulo (index + delta, names.size())]);
+}
+
+bool PresetManager::isModified() const
+{
+    for (auto* parameter : valueTreeState.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (auto it = baseline.find (ranged->getParameterID()); it != baseline.end())
+                if (std::abs (ranged->getValue() - it->second) > 0.0001f)
+                    return true;
+    return false;
+}
+
+juce::File PresetManager::getUserPresetFile (const juce::String& name) const
+{
+    const auto folder = getPresetFolder();
+    const auto fileName = juce::File::createLegalFileName (name);
+
+    // "", "." and ".." would give hidden or dot-only files that do not list
+    // back as the name that was typed.
+    if (folder == juce::File() || fileName.removeCharacters (".").isEmpty())
+        return {};
+
+    // Not getChildFile: it reads a leading '~' as someone's home folder.
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName + presetExtension);
+}
+
+void PresetManager::resetToDefaults()
+{
+    // The host's bypass is not part of a preset.
+    for (auto* parameter : valueTreeState.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (ranged->getParameterID() != bypassId)
+                setIfChanged (*ranged, ranged->getDefaultValue());
+}
+
+void PresetManager::captureBaseline()
+{
+    baseline.clear();
+    for (auto* parameter : valueTreeState.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            baseline[ranged->getParameterID()] = ranged->getValue();
+}
+
+void PresetManager::setCurrentPresetName (const juce::String& name)
+{
+    currentPresetName = name;
+    captureBaseline();
+    sendChangeMessage();
+}
+
+} // namespace qo::core

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "FactoryPreset.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <map>
+
+namespace qo::core
+{
+
+// Factory presets compiled into the plug-in plus user presets as files, and
+// whether the parameters moved since the last load or save.
+class PresetManager final : public juce::ChangeBroadcaster
+{
+public:
+    PresetManager (juce::AudioProcessorValueTreeState& state, juce::String pluginName, std::vector<FactoryPreset> factoryPresets);
+    ~PresetManager() override = default;
+
+    juce::File getPresetFolder() const;
+    juce::StringArray getFactoryPresetNames() const;
+    juce::StringArray getUserPresetNames() const;
+    juce::StringArray getAllPresetNames() const;
+
+    bool loadPreset (const juce::String& name);
+    bool savePreset (const juce::String& name);
+    void deletePreset (const juce::String& name);
+    void stepPreset (int delta);
+
+    juce::String getCurrentPresetName() const { return currentPresetName; }
+    bool isModified() const;
+
+private:
+    // The file a user preset of this name lives in; no file for a name that
+    // would not name one inside the preset folder.
+    juce::File getUserPresetFile (const juce::String& name) const;
+    void resetToDefaults();
+    void captureBaseline();
+    void setCurrentPresetName (const juce::String& name);
+
+    juce::AudioProcessorValueTreeState& valueTreeState;
+    juce::String pluginName;
+    std::vector<FactoryPreset> factoryPresets;
+    juce::String currentPresetName;
+    std::map<juce::String, float> baseline;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
+};
+
+} // namespace qo::core

@@ -1,0 +1,92 @@
+#include "StateManager.h"
+
+#include "BinaryTreeValidator.h"
+
+namespace qo::core
+{
+
+namespace
+{
+    constexpr auto stateType = "PARAMS";
+
+    juce::AudioProcessorValueTreeState::ParameterLayout makeLayout (std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters)
+    {
+        return { std::make_move_iterator (parameters.begin()), std::make_move_iterator (parameters.end()) };
+    }
+} // namespace
+
+StateManager::StateManager (juce::AudioProcessor& processor, int version,
+                            std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters)
+    : stateVersion (version),
+      valueTreeState (processor, &undoManager, stateType, makeLayout (std::move (parameters)))
+{
+}
+
+void StateManager::upgradeState (juce::ValueTree&, int) {}
+
+void StateManager::beginUndoTransaction()
+{
+    undoManager.beginNewTransaction();
+}
+
+juce::RangedAudioParameter& StateManager::getParameter (const juce::String& id)
+{
+    if (auto* parameter = valueTreeState.getParameter (id))
+        return *parameter;
+
+    if (missingParameter == nullptr)
+        missingParameter = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "__missing__", 1 }, "Missing",
+                                                                         juce::NormalisableRange<float> { 0.0f, 1.0f }, 0.0f);
+    return *missingParameter;
+}
+
+void StateManager::writeState (juce::MemoryBlock& destination)
+{
+    auto state = valueTreeState.copyState();
+    state.setProperty ("stateVersion", stateVersion, nullptr);
+    state.setProperty ("editorScale", static_cast<double> (editorScale.load()), nullptr);
+
+    juce::MemoryOutputStream stream (destination, false);
+    state.writeToStream (stream);
+}
+
+void StateManager::readState (const void* data, int size)
+{
+    if (data == nullptr || size <= 0 || ! BinaryTreeValidator::isComplete (data, static_cast<size_t> (size)))
+        return;
+
+    juce::MemoryInputStream stream (data, static_cast<size_t> (size), false);
+    auto state = juce::ValueTree::readFromStream (stream);
+
+    if (! state.hasType (stateType))
+        return;
+
+    const int storedVersion = state.getProperty ("stateVersion", 1);
+
+    if (storedVersion < stateVersion)
+        upgradeState (state, storedVersion);
+
+    editorScale.store (static_cast<float> (static_cast<double> (state.getProperty ("editorScale", 1.0))));
+
+    valueTreeState.replaceState (state);
+}
+
+void StateManager::storeSnapshot (int slot)
+{
+    snapshots[static_cast<size_t> (juce::jlimit (0, 1, slot))] = valueTreeState.copyState().createCopy();
+}
+
+void StateManager::selectSnapshot (int slot)
+{
+    if (slot == activeSnapshot)
+        return;
+
+    storeSnapshot (activeSnapshot);
+
+    if (const auto& other = snapshots[static_cast<size_t> (1 - activeSnapshot)]; other.isValid())
+        valueTreeState.replaceState (other.createCopy());
+
+    activeSnapshot = 1 - activeSnapshot;
+}
+
+} // namespace qo::core
