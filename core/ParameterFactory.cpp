@@ -15,25 +15,44 @@ namespace
                 [toText = std::move (toText)] (float value, int) { return toText (value); }));
     }
 
-    // Snapping in single precision lands next to the step (1 ms becomes
-    // 0.99999994 ms and reads "1.00 ms"); in double precision every step
-    // rounds to the float nearest its decimal value.
-    juce::NormalisableRange<float> makeRange (float min, float max, double interval)
+    // Every value a range produces is a legal step, stored as the float nearest
+    // its decimal value. JUCE snaps in single precision, which lands next to the
+    // step (1 ms becomes 0.99999994 ms and reads "1.00 ms"), and it does not snap
+    // the value-tree state's initial values at all (a 50 ms default is stored as
+    // 49.999996 ms); so the range snaps in double precision, also when it maps
+    // from the normalised position.
+    juce::NormalisableRange<float> makeRange (float min, float max, double interval, float skew = 1.0f)
     {
-        juce::NormalisableRange<float> range (min, max, nullptr, nullptr, [interval] (float start, float end, float value)
+        auto snap = [interval] (float start, float end, float value)
         {
             const auto steps = std::floor ((static_cast<double> (value) - start) / interval + 0.5);
             return juce::jlimit (start, end, static_cast<float> (start + steps * interval));
-        });
+        };
+
+        auto fromNormalised = [skew, snap] (float start, float end, float proportion)
+        {
+            proportion = juce::jlimit (0.0f, 1.0f, proportion);
+            if (! juce::exactlyEqual (skew, 1.0f) && proportion > 0.0f)
+                proportion = std::exp (std::log (proportion) / skew);
+            return snap (start, end, start + (end - start) * proportion);
+        };
+
+        auto toNormalised = [skew] (float start, float end, float value)
+        {
+            const auto proportion = juce::jlimit (0.0f, 1.0f, (value - start) / (end - start));
+            return juce::exactlyEqual (skew, 1.0f) ? proportion : std::pow (proportion, skew);
+        };
+
+        juce::NormalisableRange<float> range (min, max, fromNormalised, toNormalised, snap);
         range.interval = static_cast<float> (interval);
+        range.skew = skew;
         return range;
     }
 
-    juce::NormalisableRange<float> skewedRange (float min, float max, double interval, float centre)
+    // The skew that puts the normalised position 0.5 on the centre, as JUCE's setSkewForCentre computes it.
+    float skewForCentre (float min, float max, float centre)
     {
-        auto range = makeRange (min, max, interval);
-        range.setSkewForCentre (centre);
-        return range;
+        return std::log (0.5f) / std::log ((centre - min) / (max - min));
     }
 
     juce::String roundedInteger (float value)
@@ -78,13 +97,13 @@ std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeDb (const juce:
 std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeMs (const juce::String& id, int versionHint, const juce::String& name,
                                                                      float min, float max, float defaultValue, float centre)
 {
-    return makeFloat (id, versionHint, name, skewedRange (min, max, 0.01, centre), defaultValue, msToText);
+    return makeFloat (id, versionHint, name, makeRange (min, max, 0.01, skewForCentre (min, max, centre)), defaultValue, msToText);
 }
 
 std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeHz (const juce::String& id, int versionHint, const juce::String& name,
                                                                      float min, float max, float defaultValue, const juce::String& offLabel)
 {
-    return makeFloat (id, versionHint, name, skewedRange (min, max, 0.1, std::sqrt (min * max)), defaultValue,
+    return makeFloat (id, versionHint, name, makeRange (min, max, 0.1, skewForCentre (min, max, std::sqrt (min * max))), defaultValue,
                       [min, offLabel] (float value) { return hzToText (value, min, offLabel); });
 }
 

@@ -59,7 +59,7 @@ TEST (ParameterFactory, RangesDefaultsAndSkews)
         EXPECT_FLOAT_EQ (range.interval, row.interval);
         EXPECT_NEAR (range.skew, row.skew, 1.0e-4f);
         EXPECT_FALSE (range.symmetricSkew);
-        EXPECT_FLOAT_EQ (range.convertFrom0to1 (p.getDefaultValue()), row.defaultValue);
+        EXPECT_EQ (range.convertFrom0to1 (p.getDefaultValue()), row.defaultValue); // exactly: presets and blobs store it
         EXPECT_NEAR (range.convertFrom0to1 (0.5f), row.centre, std::abs (row.centre) * 1.0e-4f);
         EXPECT_EQ (p.getText (p.getDefaultValue(), 0), row.defaultText);
         EXPECT_TRUE (p.isAutomatable());

@@ -182,7 +182,7 @@ TEST_F (Presets, SavedFileHasTheFrameworksXmlLayout)
                "\r\n"
                "<PARAMS>\r\n"
                "  <PARAM id=\"attack\" value=\"1.0\"/>\r\n"
-               "  <PARAM id=\"hold\" value=\"49.99999618530273\"/>\r\n"
+               "  <PARAM id=\"hold\" value=\"50.0\"/>\r\n"
                "  <PARAM id=\"range\" value=\"-80.0\"/>\r\n"
                "  <PARAM id=\"release\" value=\"200.0\"/>\r\n"
                "  <PARAM id=\"scHpf\" value=\"20.0\"/>\r\n"
