@@ -2,6 +2,8 @@
 
 #include "BinaryTreeValidator.h"
 
+#include <cmath>
+
 namespace qo::core
 {
 
@@ -40,6 +42,28 @@ juce::RangedAudioParameter& StateManager::getParameter (const juce::String& id)
     return *missingParameter;
 }
 
+namespace
+{
+    // A damaged number can still parse; NaN or infinity would reach the signal
+    // path and the editor, so such a blob counts as corrupted.
+    bool holdsOnlyFiniteNumbers (const juce::ValueTree& state)
+    {
+        const auto finite = [] (const juce::ValueTree& tree, const juce::Identifier& key)
+        {
+            return ! tree.hasProperty (key) || std::isfinite (static_cast<double> (tree.getProperty (key)));
+        };
+
+        if (! finite (state, "editorScale"))
+            return false;
+
+        for (const auto& child : state)
+            if (! finite (child, "value"))
+                return false;
+
+        return true;
+    }
+} // namespace
+
 void StateManager::writeState (juce::MemoryBlock& destination)
 {
     auto state = valueTreeState.copyState();
@@ -58,7 +82,7 @@ void StateManager::readState (const void* data, int size)
     juce::MemoryInputStream stream (data, static_cast<size_t> (size), false);
     auto state = juce::ValueTree::readFromStream (stream);
 
-    if (! state.hasType (stateType))
+    if (! state.hasType (stateType) || ! holdsOnlyFiniteNumbers (state))
         return;
 
     const int storedVersion = state.getProperty ("stateVersion", 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -343,6 +344,13 @@ struct BadBlob
     bool nullData = false;
 };
 
+juce::ValueTree withProperty (const juce::ValueTree& tree, const juce::String& id, const juce::Identifier& key, double value)
+{
+    auto copy = tree.createCopy();
+    copy.getChildWithProperty ("id", id).setProperty (key, value, nullptr);
+    return copy;
+}
+
 std::vector<BadBlob> badBlobs()
 {
     const auto valid = validBlob();
@@ -387,6 +395,9 @@ std::vector<BadBlob> badBlobs()
         { "array elements beyond its size", Encoder().name ("PARAMS").count (1).name ("list").bytes ({ 3, 7, 1, 2 }).bytes ({ 0 }).count (0).block() },
         { "child type that is not UTF-8", Encoder().name ("PARAMS").count (0).count (1).bytes ({ 'P', 0x80, 0 }).count (0).count (0).block() },
         { "nesting deeper than any state", encode (deep) },
+        { "a parameter value that is not a number", encode (withProperty (validTree, "threshold", "value", std::nan (""))) },
+        { "an infinite parameter value", encode (withProperty (validTree, "release", "value", HUGE_VAL)) },
+        { "an editor scale that is not a number", encode (validTree.createCopy().setProperty ("editorScale", std::nan (""), nullptr)) },
     };
 }
 
