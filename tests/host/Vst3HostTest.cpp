@@ -1,3 +1,5 @@
+#include "ReferenceGate.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -115,5 +117,152 @@ TEST_F (HostedQuellor, BusLayouts)
         layout.outputBuses.add (row.out);
         EXPECT_EQ (instance->checkBusesLayoutSupported (layout), row.accepted)
             << row.in.getDescription() << " -> " << row.out.getDescription();
+    }
+}
+
+TEST_F (HostedQuellor, StateRestoresEveryValueIntoANewInstance)
+{
+    const auto& parameters = instance->getParameters();
+    const float settings[] = { 0.8f, 0.25f, 0.6f, 0.1f, 0.9f, 0.5f, 1.0f };
+    for (int i = 0; i < parameters.size(); ++i)
+        parameters[i]->setValueNotifyingHost (settings[i]);
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+
+    juce::String error;
+    auto restored = format.createInstanceFromDescription (description, 48000.0, 512, error);
+    ASSERT_NE (restored, nullptr) << error;
+    restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    const auto& restoredParameters = restored->getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+        EXPECT_EQ (restoredParameters[i]->getText (restoredParameters[i]->getValue(), 100),
+                   parameters[i]->getText (parameters[i]->getValue(), 100))
+            << parameters[i]->getName (100);
+}
+
+TEST_F (HostedQuellor, ReportsTheLookaheadAsLatency)
+{
+    const std::pair<double, int> rows[] = { { 44100.0, 66 }, { 48000.0, 72 }, { 96000.0, 144 } };
+
+    for (const auto& [sampleRate, latency] : rows)
+    {
+        instance->setRateAndBufferSizeDetails (sampleRate, 512);
+        instance->prepareToPlay (sampleRate, 512);
+        EXPECT_EQ (instance->getLatencySamples(), latency) << sampleRate;
+        instance->releaseResources();
+    }
+}
+
+namespace
+{
+// Bursts of a tone over a noise floor and a 50 Hz hum: the gate keeps opening
+// and closing, and the side-chain filter has something to remove.
+float testSignal (int channel, int64_t n, double sampleRate)
+{
+    const auto t = static_cast<double> (n) / sampleRate;
+    const auto burst = std::fmod (t, 0.25) < 0.08 ? 0.5 : 0.0;
+    const auto tone = burst * std::sin (2.0 * juce::MathConstants<double>::pi * (channel == 0 ? 1000.0 : 700.0) * t);
+    const auto hum = 0.02 * std::sin (2.0 * juce::MathConstants<double>::pi * 50.0 * t);
+    const auto noise = 0.001 * std::sin (static_cast<double> (n * (channel + 7) % 97));
+    return static_cast<float> (tone + hum + noise);
+}
+
+struct Change
+{
+    int block;
+    const char* id; // empty: bypass
+    const char* text;
+};
+} // namespace
+
+// The plug-in, driven through the host, produces what the gate's signal path
+// computes, sample for sample: bursts, hum, the side-chain filter switching,
+// parameter moves and bypass changes.
+TEST_F (HostedQuellor, OutputMatchesTheSignalPath)
+{
+    for (const auto channels : { 2, 1 })
+    {
+        SCOPED_TRACE (channels == 2 ? "stereo" : "mono");
+        const auto set = channels == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        ASSERT_TRUE (instance->setBusesLayout (layout));
+
+        const double sampleRate = 48000.0;
+        const int maxBlock = 512;
+        const auto& parameters = instance->getParameters();
+        for (auto* p : parameters)
+            p->setValueNotifyingHost (p->getDefaultValue());
+
+        instance->setRateAndBufferSizeDetails (sampleRate, maxBlock);
+        instance->prepareToPlay (sampleRate, maxBlock);
+
+        ReferenceGate reference;
+        ReferenceGate::Settings settings;
+        reference.prepare (sampleRate, maxBlock, settings);
+
+        const Change changes[] = {
+            { 30, "Threshold", "-30" }, { 30, "Attack", "0.3" }, { 30, "Hold", "20" }, { 30, "Release", "80" },
+            { 60, "SC Filter", "200" }, { 80, "Range", "-20" }, { 100, "", "1" }, { 140, "", "0" },
+            { 160, "SC Filter", "20" }, { 170, "Attack", "12.5" }, { 170, "Hold", "0" }, { 190, "Threshold", "-50" },
+        };
+
+        juce::AudioBuffer<float> hosted (channels, maxBlock), expected (channels, maxBlock);
+        juce::MidiBuffer midi;
+        int64_t position = 0;
+        float worst = 0.0f;
+
+        for (int block = 0; block < 220; ++block)
+        {
+            for (const auto& change : changes)
+            {
+                if (change.block != block)
+                    continue;
+
+                const juce::String name (change.id);
+                auto* p = name.isEmpty() ? instance->getBypassParameter()
+                                         : *std::find_if (parameters.begin(), parameters.end(),
+                                                          [&] (auto* q) { return q->getName (100) == name; });
+                const auto text = juce::String (change.text);
+                p->setValueNotifyingHost (name.isEmpty() ? text.getFloatValue() : p->getValueForText (text));
+
+                auto& field = name == "Threshold" ? settings.threshold
+                            : name == "Attack"    ? settings.attack
+                            : name == "Hold"      ? settings.hold
+                            : name == "Release"   ? settings.release
+                            : name == "Range"     ? settings.range
+                                                  : settings.scHpf;
+                if (name.isEmpty())
+                    settings.bypass = text == "1";
+                else
+                    field = text.getFloatValue();
+            }
+
+            const auto samples = block % 3 == 0 ? maxBlock : 200 + (block * 37) % 300;
+            hosted.setSize (channels, samples, false, false, true);
+            expected.setSize (channels, samples, false, false, true);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < samples; ++i)
+                    hosted.setSample (c, i, testSignal (c, position + i, sampleRate));
+            expected.makeCopyOf (hosted, true);
+            position += samples;
+
+            instance->processBlock (hosted, midi);
+            {
+                juce::ScopedNoDenormals noDenormals;
+                reference.process (expected, settings);
+            }
+
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < samples; ++i)
+                    worst = std::max (worst, std::abs (hosted.getSample (c, i) - expected.getSample (c, i)));
+        }
+
+        EXPECT_LE (worst, 1.0e-4f);
+        EXPECT_LT (reference.minGain, -19.0f); // the gate really closed
+        instance->releaseResources();
     }
 }
