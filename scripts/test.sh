@@ -11,7 +11,7 @@ if [ "${1:-}" = "--sanitize" ]; then
     build="$root/build-sanitize"
     cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQO_SANITIZE=ON -DQO_JUCE_DIR="$juce_dir"
     cmake --build "$build" --target qo_tests
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 "$build/tests/qo_tests"
+    UBSAN_OPTIONS=print_stacktrace=1 "$build/tests/qo_tests"
     exit 0
 fi
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace qo::plugins::quellor
+{
+
+// Fixed delay of whole samples for two channels, applied to blocks in place.
+class DelayLine final
+{
+public:
+    void prepare (int newLength);
+
+    void process (int channel, float* samples, int numSamples) noexcept;
+
+private:
+    std::array<std::vector<float>, 2> buffers;
+    std::array<int, 2> positions {};
+    int length = 0;
+};
+
+} // namespace qo::plugins::quellor

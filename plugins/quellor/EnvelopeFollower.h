@@ -1,0 +1,35 @@
+#pragma once
+
+namespace qo::plugins::quellor
+{
+
+// One-pole smoother that rises with one time constant and falls with another.
+class EnvelopeFollower final
+{
+public:
+    void prepare (double newSampleRate) noexcept;
+    void setTimes (float newAttackMs, float newReleaseMs) noexcept;
+    void reset (float newState) noexcept { state = newState; }
+
+    float process (float x) noexcept
+    {
+        const auto coef = x > state ? attackCoef : releaseCoef;
+        state = x + (state - x) * coef;
+        return state;
+    }
+
+    float getState() const noexcept { return state; }
+
+    // exp (-1 / (ms * 0.001 * sampleRate)), or 0 (follow at once) when either is not positive.
+    static float coefficient (float ms, double sampleRate) noexcept;
+
+private:
+    void updateCoefficients() noexcept;
+
+    double sampleRate = 0.0;
+    float attackMs = 0.0f, releaseMs = 0.0f;
+    float attackCoef = 0.0f, releaseCoef = 0.0f;
+    float state = 0.0f;
+};
+
+} // namespace qo::plugins::quellor

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace qo::plugins::quellor
+{
+
+// The gate's conversions between linear levels and decibels.
+struct GainMath final
+{
+    static constexpr float silenceDb = -120.0f;
+
+    static float levelToDb (float level) noexcept
+    {
+        return level > 0.0f ? std::max (20.0f * std::log10 (level), silenceDb) : silenceDb;
+    }
+
+    // 10^(db / 20) as 2^t: the whole part of t goes straight into the exponent
+    // bits, a polynomial covers the fraction. The library's pow would dominate
+    // the cost of a moving gain; this stays within 2e-6 of it and gives exactly
+    // 1 at 0 dB, so an open gate leaves the audio untouched.
+    static float dbToGain (float db) noexcept
+    {
+        const auto t = std::clamp (db * log2Of10Over20, -126.0f, 127.0f);
+        auto whole = static_cast<int> (t);
+        if (static_cast<float> (whole) > t)
+            --whole;
+
+        const auto f = t - static_cast<float> (whole);
+        const auto fraction = 1.0f + f * (c1 + f * (c2 + f * (c3 + f * (c4 + f * (c5 + f * c6)))));
+
+        const auto scaleBits = static_cast<std::uint32_t> (whole + 127) << 23;
+        float scale;
+        std::memcpy (&scale, &scaleBits, sizeof (scale));
+        return fraction * scale;
+    }
+
+private:
+    static constexpr float log2Of10Over20 = 0.166096404744368117f;
+
+    // Chebyshev fit of (2^f - 1) / f on [0, 1].
+    static constexpr float c1 = 0.69314717086497653f;
+    static constexpr float c2 = 0.24022720418109815f;
+    static constexpr float c3 = 0.055496023564022933f;
+    static constexpr float c4 = 0.0096521950560147358f;
+    static constexpr float c5 = 0.0012692166069140853f;
+    static constexpr float c6 = 0.00020817915043540743f;
+};
+
+} // namespace qo::plugins::quellor

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "BypassCrossfader.h"
+#include "DelayLine.h"
+#include "EnvelopeFollower.h"
+#include "GateStateMachine.h"
+#include "LevelThreshold.h"
+#include "StateVariableFilter.h"
+#include "core/MeterTelemetry.h"
+#include "core/ProcessorBase.h"
+
+namespace qo::plugins::quellor
+{
+
+// The gate: a stereo-linked peak gate with detector high-pass, hysteresis,
+// hold, range floor, lookahead and a bypass crossfade.
+class Processor final : public core::ProcessorBase
+{
+public:
+    Processor();
+    ~Processor() override;
+
+    static std::vector<std::unique_ptr<juce::RangedAudioParameter>> createParameterLayout();
+    static std::vector<core::FactoryPreset> createFactoryPresets();
+
+    void prepareDsp (double sampleRate, int maxBlockSize) override;
+    void processDsp (juce::AudioBuffer<float>& buffer) override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+
+    core::MeterTelemetry inputMeter, outputMeter;
+    std::atomic<float> gateGainDb { 0.0f };
+
+private:
+    std::atomic<float>& thresholdValue;
+    std::atomic<float>& attackValue;
+    std::atomic<float>& holdValue;
+    std::atomic<float>& releaseValue;
+    std::atomic<float>& rangeValue;
+    std::atomic<float>& scHpfValue;
+
+    StateVariableFilter sidechainFilter;
+    EnvelopeFollower detector, gainSmoother;
+    LevelThreshold levelThreshold;
+    DelayLine lookaheadDelay;
+    BypassCrossfader bypassCrossfader;
+    std::vector<float> sampleGains; // linear gain of each sample of a block
+
+    GateStateMachine gate;
+    bool filterWasOn = false;
+    float filterMix = 0.0f;
+    float lastGainDb = 1.0e6f;
+    float gainLinear = 1.0f;
+    double sampleRate = 44100.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
+};
+
+} // namespace qo::plugins::quellor

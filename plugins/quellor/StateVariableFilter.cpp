@@ -1,0 +1,38 @@
+#include "StateVariableFilter.h"
+
+#include <juce_core/juce_core.h>
+
+namespace qo::plugins::quellor
+{
+
+void StateVariableFilter::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    reset();
+    updateCoefficients();
+}
+
+void StateVariableFilter::setCutoff (float newCutoffHz) noexcept
+{
+    // Called for every block; the tangent is worth skipping.
+    if (juce::exactlyEqual (newCutoffHz, cutoff))
+        return;
+
+    cutoff = newCutoffHz;
+    updateCoefficients();
+}
+
+void StateVariableFilter::reset() noexcept
+{
+    channelState = {};
+}
+
+void StateVariableFilter::updateCoefficients() noexcept
+{
+    const auto g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * static_cast<double> (cutoff) / sampleRate));
+    a1 = 1.0f / (1.0f + g * (g + k));
+    a2 = g * a1;
+    a3 = g * a2;
+}
+
+} // namespace qo::plugins::quellor

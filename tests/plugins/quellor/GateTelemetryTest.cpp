@@ -1,0 +1,157 @@
+#include "GateHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+using qo::test::GateHarness;
+
+namespace
+{
+// One reading of a value, between two readings of the number of blocks done.
+struct Read
+{
+    float value;
+    int blocksBefore, blocksAfter;
+};
+
+// A reader that takes the value and leaves 0 must get the largest value raised
+// since its previous read: at least that of every block certainly finished in
+// between, and the value of a block that may have written in between. Given
+// each block's value and the reads in order (zero reads left out, the last one
+// taken after the writer stopped), this says what went wrong, or nothing.
+std::string checkReads (const std::vector<float>& written, const std::vector<Read>& reads)
+{
+    const auto blocks = static_cast<int> (written.size());
+    auto previous = Read { 0.0f, 0, -1 };
+    for (const auto& read : reads)
+    {
+        for (auto b = previous.blocksAfter + 1; b < read.blocksBefore; ++b)
+            if (written[static_cast<std::size_t> (b)] > read.value)
+                return "lost " + std::to_string (written[static_cast<std::size_t> (b)]) + " of block " + std::to_string (b)
+                     + ", read " + std::to_string (read.value);
+
+        const auto first = written.begin() + previous.blocksBefore;
+        const auto last = written.begin() + std::min (read.blocksAfter + 1, blocks);
+        if (read.value != 0.0f && std::find (first, last, read.value) == last)
+            return "read " + std::to_string (read.value) + ", which no block of its time wrote";
+
+        previous = read;
+    }
+
+    return {};
+}
+
+// Runs of loud and quiet blocks of random lengths, so that the gate keeps
+// opening and closing, and a peak of its own for each block.
+juce::AudioBuffer<float> makeBlocks (int count, int size)
+{
+    juce::AudioBuffer<float> signal (2, count * size);
+    juce::Random random (99);
+    auto loud = true;
+    for (int b = 0, runEnd = 0; b < count; ++b)
+    {
+        if (b == runEnd)
+        {
+            loud = ! loud;
+            runEnd += 10 + random.nextInt (90);
+        }
+
+        const auto peakDb = (loud ? -20.0 : -60.0) + 20.0 * std::fmod (b * 0.6180339887498949, 1.0);
+        const auto peak = static_cast<float> (std::pow (10.0, peakDb / 20.0));
+        for (int i = 0; i < size; ++i)
+            for (int c = 0; c < 2; ++c)
+                signal.setSample (c, b * size + i, i == 0 ? peak : peak * (random.nextFloat() - 0.5f));
+    }
+    return signal;
+}
+
+void setUp (GateHarness& gate, int blockSize)
+{
+    gate.set ("threshold", -30.0f);
+    gate.set ("attack", 5.0f);
+    gate.set ("hold", 0.0f);
+    gate.set ("release", 30.0f);
+    gate.prepare (48000.0, blockSize);
+}
+} // namespace
+
+// The audio thread raises the input peak and lowers the gate gain once per
+// block while a reader keeps taking them; no block's extreme may go missing,
+// and no read may return one twice.
+TEST (GateTelemetry, ReaderExchangingWithZeroMissesNoExtreme)
+{
+    constexpr int blockSize = 16, blocks = 50000;
+    auto signal = makeBlocks (blocks, blockSize);
+
+    // What each block writes, from a twin gate read after every block.
+    std::vector<float> peaks, gains;
+    {
+        GateHarness twin;
+        setUp (twin, blockSize);
+        auto copy = signal;
+        for (int b = 0; b < blocks; ++b)
+        {
+            twin.process (copy, blockSize, b * blockSize, (b + 1) * blockSize);
+            peaks.push_back (twin.processor.inputMeter.peak[0].exchange (0.0f));
+            gains.push_back (-twin.processor.gateGainDb.exchange (0.0f));
+        }
+    }
+    ASSERT_GT (std::count_if (gains.begin(), gains.end(), [] (float g) { return g > 0.0f && g < 79.0f; }), blocks / 2)
+        << "the gain should move most of the time";
+
+    GateHarness gate;
+    setUp (gate, blockSize);
+    std::atomic<int> blocksDone { 0 };
+    std::atomic<bool> reading { false }, writing { true };
+    std::vector<Read> peakReads, gainReads;
+    peakReads.reserve (blocks + 1);
+    gainReads.reserve (blocks + 1);
+
+    // The fences on both sides make the block count bracket each read exactly.
+    const auto read = [&] (bool last)
+    {
+        const auto before = blocksDone.load();
+        const auto peak = gate.processor.inputMeter.peak[0].exchange (0.0f);
+        const auto gain = -gate.processor.gateGainDb.exchange (0.0f);
+        std::atomic_thread_fence (std::memory_order_seq_cst);
+        const auto after = blocksDone.load();
+
+        if (peak != 0.0f || last)
+            peakReads.push_back ({ peak, before, after });
+        if (gain != 0.0f || last)
+            gainReads.push_back ({ gain, before, after });
+    };
+
+    std::thread reader ([&]
+                        {
+                            reading = true;
+                            while (writing.load())
+                                read (false);
+                        });
+
+    std::thread audio ([&]
+                       {
+                           while (! reading.load())
+                               std::this_thread::yield();
+
+                           for (int b = 0; b < blocks; ++b)
+                           {
+                               gate.process (signal, blockSize, b * blockSize, (b + 1) * blockSize);
+                               blocksDone.store (b + 1);
+                               std::atomic_thread_fence (std::memory_order_seq_cst);
+                           }
+                       });
+    audio.join();
+    writing = false;
+    reader.join();
+    read (true);
+
+    EXPECT_EQ (checkReads (peaks, peakReads), "");
+    EXPECT_EQ (checkReads (gains, gainReads), "");
+    EXPECT_GE (gainReads.size(), 2u) << "the reader should have raced the writer at least once";
+}
