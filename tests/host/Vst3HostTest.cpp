@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 // Loads the built bundle through JUCE's VST3 hosting, exactly as a host would:
 // nothing here links our own classes.
 namespace
@@ -265,4 +267,36 @@ TEST_F (HostedQuellor, OutputMatchesTheSignalPath)
         EXPECT_LT (reference.minGain, -19.0f); // the gate really closed
         instance->releaseResources();
     }
+}
+
+// Every instance of a host process writes into one log, which the plug-in
+// opens in the user's folder (the test's own temporary one).
+TEST_F (HostedQuellor, LogsItsLifeInOneFilePerProcess)
+{
+    instance->prepareToPlay (44100.0, 256);
+    instance->releaseResources();
+    instance.reset(); // the last live instance: the watchdog stops
+
+    const auto log = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
+                         .getChildFile ("Zo Radid/diag/Quellor-" + juce::String (getpid()) + ".log");
+    ASSERT_TRUE (log.existsAsFile()) << log.getFullPathName();
+
+    juce::StringArray lines;
+    log.readLines (lines);
+    lines.removeEmptyStrings();
+    const auto messages = [&lines] (const juce::String& text)
+    {
+        int count = 0;
+        for (const auto& line : lines)
+            count += line.fromFirstOccurrenceOf ("] ", false, false) == text ? 1 : 0;
+        return count;
+    };
+
+    EXPECT_EQ (messages ("=== session start ==="), 1);
+    EXPECT_TRUE (lines[0].endsWith ("] === session start ==="));
+    EXPECT_GE (messages ("processor CTOR Quellor v1.0.0"), 1);
+    EXPECT_EQ (messages ("processor CTOR Quellor v1.0.0"), messages ("processor DTOR Quellor"));
+    EXPECT_GE (messages ("prepareToPlay sr=44100 block=256"), 1);
+    EXPECT_GE (messages ("watchdog started"), 1);
+    EXPECT_TRUE (lines[lines.size() - 1].endsWith ("] watchdog stopped"));
 }
