@@ -18,6 +18,14 @@ namespace
         }
     }
 
+    template <typename Visit>
+    void forEachParameter (juce::AudioProcessor& processor, Visit&& visit)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                visit (*ranged);
+    }
+
     void applyValue (juce::RangedAudioParameter& parameter, float value)
     {
         const auto& range = parameter.getNormalisableRange();
@@ -181,12 +189,13 @@ void PresetManager::stepPreset (int delta)
 
 bool PresetManager::isModified() const
 {
-    for (auto* parameter : valueTreeState.processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (auto it = baseline.find (ranged->getParameterID()); it != baseline.end())
-                if (std::abs (ranged->getValue() - it->second) > 0.0001f)
-                    return true;
-    return false;
+    auto modified = false;
+    forEachParameter (valueTreeState.processor, [this, &modified] (juce::RangedAudioParameter& parameter)
+    {
+        if (auto it = baseline.find (parameter.getParameterID()); it != baseline.end())
+            modified = modified || std::abs (parameter.getValue() - it->second) > 0.0001f;
+    });
+    return modified;
 }
 
 juce::File PresetManager::getUserPresetFile (const juce::String& name) const
@@ -206,18 +215,20 @@ juce::File PresetManager::getUserPresetFile (const juce::String& name) const
 void PresetManager::resetToDefaults()
 {
     // The host's bypass is not part of a preset.
-    for (auto* parameter : valueTreeState.processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (ranged->getParameterID() != bypassId)
-                setIfChanged (*ranged, ranged->getDefaultValue());
+    forEachParameter (valueTreeState.processor, [] (juce::RangedAudioParameter& parameter)
+    {
+        if (parameter.getParameterID() != bypassId)
+            setIfChanged (parameter, parameter.getDefaultValue());
+    });
 }
 
 void PresetManager::captureBaseline()
 {
     baseline.clear();
-    for (auto* parameter : valueTreeState.processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            baseline[ranged->getParameterID()] = ranged->getValue();
+    forEachParameter (valueTreeState.processor, [this] (juce::RangedAudioParameter& parameter)
+    {
+        baseline[parameter.getParameterID()] = parameter.getValue();
+    });
 }
 
 void PresetManager::setCurrentPresetName (const juce::String& name)
