@@ -171,6 +171,16 @@ float testSignal (int channel, int64_t n, double sampleRate)
     return static_cast<float> (tone + hum + noise);
 }
 
+float& field (ReferenceGate::Settings& settings, const juce::String& name)
+{
+    return name == "Threshold" ? settings.threshold
+         : name == "Attack"    ? settings.attack
+         : name == "Hold"      ? settings.hold
+         : name == "Release"   ? settings.release
+         : name == "Range"     ? settings.range
+                               : settings.scHpf;
+}
+
 struct Change
 {
     int block;
@@ -231,16 +241,10 @@ TEST_F (HostedQuellor, OutputMatchesTheSignalPath)
                 const auto text = juce::String (change.text);
                 p->setValueNotifyingHost (name.isEmpty() ? text.getFloatValue() : p->getValueForText (text));
 
-                auto& field = name == "Threshold" ? settings.threshold
-                            : name == "Attack"    ? settings.attack
-                            : name == "Hold"      ? settings.hold
-                            : name == "Release"   ? settings.release
-                            : name == "Range"     ? settings.range
-                                                  : settings.scHpf;
                 if (name.isEmpty())
                     settings.bypass = text == "1";
                 else
-                    field = text.getFloatValue();
+                    field (settings, name) = text.getFloatValue();
             }
 
             const auto samples = block % 3 == 0 ? maxBlock : 200 + (block * 37) % 300;
