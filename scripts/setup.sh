@@ -10,7 +10,9 @@ fail() { echo "setup: $*" >&2; exit 1; }
 packages=(cmake ninja-build pkg-config g++ libasound2-dev libfreetype-dev
           libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
           libxcursor-dev libxext-dev libpng-dev libjpeg-dev zlib1g-dev dpkg-dev
-          libgtest-dev libbenchmark-dev xvfb xauth ccache)
+          libgtest-dev libbenchmark-dev xvfb xauth ccache fonts-inter)
+# npm only when the machine has none (a Node.js install may bring its own).
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
@@ -59,6 +61,27 @@ if [ "$(juce_major "$juce_dir")" != "8" ]; then
     rm -rf "$juce_dir"
     mv "$juce_dir.tmp" "$juce_dir"
     rm -rf "$cache/src" "$apt_dir"
+fi
+
+# The interface's typefaces: Inter from Debian, Hanken Grotesk (not packaged by
+# Debian) from the npm registry. Both are under the SIL Open Font License; the
+# build copies them under the names the plug-in embeds them by.
+fonts_dir="$cache/fonts"
+mkdir -p "$fonts_dir"
+if [ ! -s "$fonts_dir/Inter.ttf" ]; then
+    cp /usr/share/fonts/opentype/inter/Inter-Regular.otf "$fonts_dir/Inter.ttf" \
+        || fail "fonts-inter did not install Inter-Regular.otf"
+fi
+if [ ! -s "$fonts_dir/HankenGrotesk.ttf" ]; then
+    hanken_pkg="@expo-google-fonts/hanken-grotesk@0.4.3"
+    tmp=$(mktemp -d)
+    (cd "$tmp" && npm pack --silent "$hanken_pkg" >/dev/null 2>&1) \
+        || { rm -rf "$tmp"; fail "could not download $hanken_pkg from the npm registry"; }
+    tar -xzf "$tmp"/*.tgz -C "$tmp" package/400Regular/HankenGrotesk_400Regular.ttf package/LICENSE_FONT \
+        || { rm -rf "$tmp"; fail "$hanken_pkg holds no HankenGrotesk_400Regular.ttf"; }
+    cp "$tmp/package/LICENSE_FONT" "$fonts_dir/HankenGrotesk-OFL.txt"
+    mv "$tmp/package/400Regular/HankenGrotesk_400Regular.ttf" "$fonts_dir/HankenGrotesk.ttf"
+    rm -rf "$tmp"
 fi
 
 echo "$juce_dir"
