@@ -1,0 +1,473 @@
+#include "XScreen.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include <unistd.h>
+
+namespace qo::test
+{
+// Exported from the test binary, so that a freeze report can name it.
+__attribute__ ((noinline)) void blockMessageThreadForSevenSeconds();
+
+void blockMessageThreadForSevenSeconds()
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (7);
+
+    while (std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+}
+} // namespace qo::test
+
+// The plug-in's editor in a real top-level window of a virtual X server,
+// loaded through JUCE's VST3 hosting: its size, its pixels as the server
+// shows them, real pointer events, and the freeze watchdog.
+// QO_SCREENSHOT_DIR names a folder for screenshots (scripts/screenshots.sh).
+namespace
+{
+constexpr int baseWidth = 560;
+constexpr int baseHeight = 500;
+
+constexpr juce::uint32 background = 0xff9ab4d6;
+constexpr juce::uint32 barBackground = 0xffa0b8d9;
+constexpr juce::uint32 raisedPanel = 0xffa9bfdd;
+constexpr juce::uint32 panel = 0xffc9d3e8;
+constexpr juce::uint32 surface = 0xfff2f5fa;
+constexpr juce::uint32 curveFillTop = 0xff8496ca;
+constexpr juce::uint32 curveFillBottom = 0xff7b8fc5;
+
+// The activity view's plot, in window coordinates at 100 %.
+constexpr int plotTop = 80;
+constexpr int plotHeight = 176;
+
+struct Scale
+{
+    const char* name;
+    const char* scaleFile; // null: none
+    int factor;
+};
+
+const Scale scales[] = {
+    { "100 %", nullptr, 1 },
+    { "200 %", "2.0000", 2 },
+};
+
+// Points in window coordinates at 100 % that nothing else covers.
+struct Probe
+{
+    const char* where;
+    int x, y;
+    juce::uint32 argb;
+};
+
+const Probe layoutProbes[] = {
+    { "content left of the activity view", 8, 160, background },
+    { "content between the activity view and the input meter", 438, 150, background },
+    { "content between the header and the activity view", 300, 62, background },
+    { "content between the first two knobs", 100, 380, background },
+    { "content right of the last knob", 553, 380, background },
+    { "header right of the settings button", 554, 28, barBackground },
+    { "header above the buttons", 450, 6, barBackground },
+    { "bottom bar, its empty right part", 440, 478, barBackground },
+    { "bottom bar, just below its top line", 350, 462, barBackground },
+    { "bottom bar, the window's last pixel", 559, 499, barBackground },
+};
+
+// Where the preset panel's body shows, left of its list.
+constexpr Probe presetPanelBody { "preset panel body", 140, 200, raisedPanel };
+// Inside a tooltip box for the threshold knob, which starts 2 pixels from the window's left edge.
+constexpr Probe thresholdTooltip { "tooltip box below the threshold knob", 12, 453, surface };
+
+juce::Point<int> scaled (juce::Point<int> base, int factor)
+{
+    // The middle of the pixels one base pixel becomes.
+    return base * factor + juce::Point<int> (factor / 2, factor / 2);
+}
+
+bool near (juce::Colour actual, juce::Colour expected, int tolerance)
+{
+    return std::abs (actual.getRed() - expected.getRed()) <= tolerance
+           && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
+           && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance;
+}
+
+std::string hex (juce::Colour c)
+{
+    return c.toDisplayString (false).toStdString();
+}
+
+juce::File userConfigFolder()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}));
+}
+
+// The host's top-level window: the editor and nothing else, no frame.
+class HostWindow final : public juce::Component
+{
+public:
+    explicit HostWindow (std::unique_ptr<juce::AudioProcessorEditor> e)
+        : editor (std::move (e))
+    {
+        addAndMakeVisible (*editor);
+        setSize (editor->getWidth(), editor->getHeight());
+        // The default virtual screen, 1280 x 1024, holds the window at 200 % only from here.
+        setTopLeftPosition (0, 0);
+        addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        setVisible (true);
+    }
+
+    ~HostWindow() override
+    {
+        // The editor goes first, while the window it is embedded in still exists.
+        editor = nullptr;
+    }
+
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (child == editor.get())
+            setSize (child->getWidth(), child->getHeight());
+    }
+
+    unsigned long xWindow() const
+    {
+        auto* peer = getPeer();
+        return peer != nullptr ? static_cast<unsigned long> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle())) : 0;
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+class EditorWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (screen.isOpen()) << "no X display; run under xvfb-run";
+        parkPointer();
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, QO_VST3_BUNDLE);
+        ASSERT_EQ (found.size(), 1) << "no plug-in in " << QO_VST3_BUNDLE;
+
+        juce::String error;
+        instance = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+        ASSERT_NE (instance, nullptr) << error;
+        instance->prepareToPlay (sampleRate, blockSize);
+        audio.setSize (instance->getTotalNumInputChannels(), blockSize);
+    }
+
+    void TearDown() override
+    {
+        window = nullptr;
+
+        if (instance != nullptr)
+            instance->releaseResources();
+
+        instance = nullptr;
+    }
+
+    // Far from where the window opens.
+    void parkPointer()
+    {
+        screen.movePointer (screen.area().getBottomRight() - juce::Point<int> (2, 2));
+    }
+
+    static juce::File scaleFile()
+    {
+        return userConfigFolder().getChildFile ("Zo Radid/Quellor/ui-scale.txt");
+    }
+
+    static void setScaleFile (const char* text)
+    {
+        const auto file = scaleFile();
+
+        if (text == nullptr)
+        {
+            file.deleteFile();
+            return;
+        }
+
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (text);
+    }
+
+    bool openEditor()
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+
+        if (editor == nullptr)
+            return false;
+
+        window = std::make_unique<HostWindow> (std::move (editor));
+        return pumpUntil ([this] { return ! windowArea().isEmpty() && screen.deepestWindowAt (windowArea().getCentre()) != window->xWindow(); });
+    }
+
+    void closeEditor()
+    {
+        window = nullptr;
+        pumpFor (100);
+    }
+
+    juce::Rectangle<int> windowArea() const
+    {
+        return window != nullptr ? screen.windowArea (window->xWindow()) : juce::Rectangle<int>();
+    }
+
+    juce::Point<int> onScreen (juce::Point<int> base, int factor) const
+    {
+        return windowArea().getPosition() + scaled (base, factor);
+    }
+
+    juce::Colour pixelAt (const Probe& probe, int factor) const
+    {
+        const auto image = screen.grab (juce::Rectangle<int> (1, 1).withPosition (onScreen ({ probe.x, probe.y }, factor)));
+        return image.isValid() ? image.getPixelAt (0, 0) : juce::Colour();
+    }
+
+    bool shows (const Probe& probe, int factor) const
+    {
+        return near (pixelAt (probe, factor), juce::Colour (probe.argb), 0);
+    }
+
+    // Each probe that does not show its colour, with what it shows.
+    std::string layoutMismatches (int factor) const
+    {
+        const auto image = screen.grab (windowArea());
+        std::string result;
+
+        for (const auto& probe : layoutProbes)
+        {
+            const auto at = scaled ({ probe.x, probe.y }, factor);
+            const auto actual = image.isValid() ? image.getPixelAt (at.x, at.y) : juce::Colour();
+
+            if (actual != juce::Colour (probe.argb))
+                result += std::string (probe.where) + " at (" + std::to_string (probe.x) + ", " + std::to_string (probe.y)
+                          + "): " + hex (actual) + " instead of " + hex (juce::Colour (probe.argb)) + "\n";
+        }
+
+        return result;
+    }
+
+    // The activity view's newest samples, 120 ms back, half-way between the -20 and -40 dB lines.
+    juce::Colour activityAt (int factor) const
+    {
+        return pixelAt ({ "activity", 405, 145, 0 }, factor);
+    }
+
+    static juce::Colour curveFillAt (int y)
+    {
+        const auto proportion = static_cast<float> (y - plotTop) / static_cast<float> (plotHeight);
+        return juce::Colour (curveFillTop).interpolatedWith (juce::Colour (curveFillBottom), proportion);
+    }
+
+    // Runs the host's message loop, which carries the plug-in's own events and
+    // timers too, while audio keeps flowing in real time like a running transport.
+    void pumpFor (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+        while (juce::Time::getMillisecondCounterHiRes() < end)
+            pumpOnce();
+    }
+
+    template <typename Condition>
+    bool pumpUntil (Condition&& condition, int timeoutMs = 15000)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > end)
+                return false;
+
+            pumpOnce();
+        }
+
+        return true;
+    }
+
+    void pumpOnce()
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+
+        if (audioStart == 0.0)
+            audioStart = now;
+
+        // After a stall the transport skips ahead rather than racing to catch up.
+        const auto due = static_cast<juce::int64> ((now - audioStart) * sampleRate / 1000.0);
+        samplesPlayed = std::max (samplesPlayed, due - blockSize);
+
+        while (samplesPlayed < due)
+        {
+            for (int c = 0; c < audio.getNumChannels(); ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    audio.setSample (c, i, loud ? 0.5f * std::sin (0.13f * static_cast<float> (samplesPlayed + i)) : 0.0f);
+
+            instance->processBlock (audio, midi);
+            samplesPlayed += blockSize;
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    void screenshot (const char* name, int factor) const
+    {
+        const auto folder = juce::SystemStats::getEnvironmentVariable ("QO_SCREENSHOT_DIR", {});
+
+        if (folder.isEmpty())
+            return;
+
+        const auto file = juce::File (folder).getChildFile ("quellor-" + juce::String (factor * 100) + "-" + name + ".png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        EXPECT_TRUE (out.openedOk() && png.writeImageToStream (screen.grab (windowArea()), out)) << file.getFullPathName();
+    }
+
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 480;
+
+    XScreen screen;
+    juce::VST3PluginFormat format;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<HostWindow> window;
+
+    juce::AudioBuffer<float> audio;
+    juce::MidiBuffer midi;
+    double audioStart = 0.0;
+    juce::int64 samplesPlayed = 0;
+    bool loud = false;
+};
+} // namespace
+
+TEST_F (EditorWindow, SizeAndLayoutAtEachScale)
+{
+    for (const auto& scale : scales)
+    {
+        SCOPED_TRACE (scale.name);
+        setScaleFile (scale.scaleFile);
+        ASSERT_TRUE (openEditor()) << "the editor's window never showed";
+
+        const auto width = baseWidth * scale.factor;
+        const auto height = baseHeight * scale.factor;
+        EXPECT_EQ (window->editor->getWidth(), width);
+        EXPECT_EQ (window->editor->getHeight(), height);
+        EXPECT_TRUE (pumpUntil ([&] { return windowArea().getWidth() == width && windowArea().getHeight() == height; }))
+            << "the X window is " << windowArea().toString() << ", not " << width << " x " << height;
+
+        // The plug-in paints asynchronously; wait for it rather than for a time.
+        EXPECT_TRUE (pumpUntil ([&] { return layoutMismatches (scale.factor).empty(); })) << layoutMismatches (scale.factor);
+
+        closeEditor();
+    }
+}
+
+TEST_F (EditorWindow, FollowsTheAudioAndThePointer)
+{
+    for (const auto& scale : scales)
+    {
+        SCOPED_TRACE (scale.name);
+        const auto factor = scale.factor;
+        setScaleFile (scale.scaleFile);
+        ASSERT_TRUE (openEditor()) << "the editor's window never showed";
+        ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (factor).empty(); })) << layoutMismatches (factor);
+
+        // Silence, then a burst far above the threshold: the newest part of the curve fills the plot.
+        loud = false;
+        pumpFor (1500);
+        loud = true;
+        pumpFor (1500);
+        EXPECT_TRUE (near (activityAt (factor), curveFillAt (145), 4))
+            << "open gate shows " << hex (activityAt (factor)) << ", curve fill is " << hex (curveFillAt (145));
+        screenshot ("gate-open", factor);
+
+        loud = false;
+        pumpFor (1500);
+        EXPECT_TRUE (near (activityAt (factor), juce::Colour (panel), 2))
+            << "closed gate shows " << hex (activityAt (factor)) << " above its line, the panel is " << hex (juce::Colour (panel));
+        screenshot ("gate-closed", factor);
+
+        screen.click (onScreen ({ 280, 28 }, factor)); // the preset name in the header
+        EXPECT_TRUE (pumpUntil ([&] { return shows (presetPanelBody, factor); }, 5000))
+            << "no preset panel after a click on the preset name: " << hex (pixelAt (presetPanelBody, factor));
+        pumpFor (300);
+        screenshot ("presets", factor);
+
+        screen.click (onScreen ({ 8, 160 }, factor)); // outside the panel and the header
+        EXPECT_TRUE (pumpUntil ([&] { return ! shows (presetPanelBody, factor); }, 5000)) << "the preset panel stayed open";
+
+        screen.movePointer (onScreen ({ 55, 375 }, factor)); // the threshold knob's disc
+        EXPECT_TRUE (pumpUntil ([&] { return shows (thresholdTooltip, factor); }, 5000))
+            << "no tooltip while hovering the threshold knob: " << hex (pixelAt (thresholdTooltip, factor));
+        pumpFor (200);
+        screenshot ("tooltip", factor);
+
+        parkPointer();
+        closeEditor();
+    }
+}
+
+TEST_F (EditorWindow, BlockedMessageThreadIsReportedWithItsStack)
+{
+    setScaleFile (nullptr);
+    ASSERT_TRUE (openEditor()) << "the editor's window never showed";
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    const auto log = userConfigFolder().getChildFile ("Zo Radid/diag/Quellor-" + juce::String (getpid()) + ".log");
+    ASSERT_TRUE (log.existsAsFile()) << log.getFullPathName();
+    const auto logStart = log.getSize();
+
+    // A few heartbeats first, as in any host.
+    pumpFor (1200);
+    const auto messageThread = static_cast<unsigned long> (gettid());
+    qo::test::blockMessageThreadForSevenSeconds();
+
+    juce::StringArray messages;
+    const auto readReport = [&]
+    {
+        juce::FileInputStream in (log);
+        in.setPosition (logStart);
+        messages.clear();
+        messages.addLines (in.readEntireStreamAsString());
+
+        for (auto& line : messages)
+            line = line.fromFirstOccurrenceOf ("] ", false, false);
+
+        return messages.contains ("!!! Freeze-Daten geschrieben");
+    };
+
+    // The report may still be under way when the thread comes back.
+    ASSERT_TRUE (pumpUntil (readReport, 30000)) << "no freeze report in " << log.getFullPathName();
+
+    unsigned long long uiAge = 0, audioAge = 0;
+    int editors = 0;
+    int freezeLine = -1;
+
+    for (int i = 0; i < messages.size() && freezeLine < 0; ++i)
+        if (std::sscanf (messages[i].toRawUTF8(), "!!! FREEZE DETECTED: UI-Thread seit %llu ms ohne Herzschlag (Audio vor %llu ms, Editoren %d)",
+                         &uiAge, &audioAge, &editors)
+            == 3)
+            freezeLine = i;
+
+    ASSERT_GE (freezeLine, 0) << messages.joinIntoString ("\n");
+    EXPECT_GT (uiAge, 5000u);
+    EXPECT_EQ (editors, 1);
+
+    const auto header = messages.indexOf ("--- Stack Thread " + juce::String (messageThread) + " ---", false, freezeLine);
+    ASSERT_GE (header, 0) << "no stack of the message thread " << messageThread << ":\n" << messages.joinIntoString ("\n");
+
+    bool named = false;
+
+    for (int i = header + 1; i < messages.size() && messages[i].startsWith ("    "); ++i)
+        named = named || messages[i].contains ("blockMessageThreadForSevenSeconds");
+
+    EXPECT_TRUE (named) << messages.joinIntoString ("\n");
+    EXPECT_GT (messages.indexOf ("!!! Freeze-Daten geschrieben", false, header), header);
+}

@@ -1,0 +1,207 @@
+#include "XScreen.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+
+namespace
+{
+Display* asDisplay (void* d) { return static_cast<Display*> (d); }
+
+int lowestBit (unsigned long mask)
+{
+    int shift = 0;
+
+    while (mask != 0 && (mask & 1u) == 0)
+    {
+        mask >>= 1;
+        ++shift;
+    }
+
+    return shift;
+}
+
+// Xlib's own handler ends the process. JUCE replaces it with one that ignores
+// errors, but a plug-in's copy of JUCE puts back what it found when it unloads,
+// which may be Xlib's again.
+int ignoreErrors (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+juce::uint8 channel (unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+
+    const auto shift = lowestBit (mask);
+    const auto maximum = mask >> shift;
+    return static_cast<juce::uint8> (((pixel & mask) >> shift) * 255u / maximum);
+}
+} // namespace
+
+XScreen::XScreen()
+    : display (XOpenDisplay (nullptr))
+{
+    if (display == nullptr)
+        return;
+
+    XSetErrorHandler (ignoreErrors);
+
+    auto* d = asDisplay (display);
+    const auto root = DefaultRootWindow (d);
+
+    // Never mapped: it only turns a property change into a server time stamp.
+    clockWindow = XCreateSimpleWindow (d, root, 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput (d, clockWindow, PropertyChangeMask);
+}
+
+XScreen::~XScreen()
+{
+    if (display == nullptr)
+        return;
+
+    XDestroyWindow (asDisplay (display), clockWindow);
+    XCloseDisplay (asDisplay (display));
+}
+
+juce::Rectangle<int> XScreen::area() const
+{
+    if (display == nullptr)
+        return {};
+
+    auto* d = asDisplay (display);
+    return { DisplayWidth (d, DefaultScreen (d)), DisplayHeight (d, DefaultScreen (d)) };
+}
+
+juce::Rectangle<int> XScreen::windowArea (unsigned long window) const
+{
+    if (display == nullptr || window == 0)
+        return {};
+
+    auto* d = asDisplay (display);
+    XWindowAttributes attributes {};
+
+    if (XGetWindowAttributes (d, window, &attributes) == 0 || attributes.map_state != IsViewable)
+        return {};
+
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates (d, window, DefaultRootWindow (d), 0, 0, &x, &y, &child);
+    return { x, y, attributes.width, attributes.height };
+}
+
+unsigned long XScreen::deepestWindowAt (juce::Point<int> screenPosition) const
+{
+    if (display == nullptr)
+        return 0;
+
+    auto* d = asDisplay (display);
+    const auto root = DefaultRootWindow (d);
+    Window window = root;
+
+    for (;;)
+    {
+        int x = 0, y = 0;
+        Window child = 0;
+
+        if (XTranslateCoordinates (d, root, window, screenPosition.x, screenPosition.y, &x, &y, &child) == 0 || child == 0)
+            return window;
+
+        window = child;
+    }
+}
+
+juce::Image XScreen::grab (juce::Rectangle<int> screenArea) const
+{
+    if (display == nullptr || screenArea.isEmpty())
+        return {};
+
+    auto* d = asDisplay (display);
+    auto* image = XGetImage (d, DefaultRootWindow (d), screenArea.getX(), screenArea.getY(),
+                             static_cast<unsigned int> (screenArea.getWidth()),
+                             static_cast<unsigned int> (screenArea.getHeight()), AllPlanes, ZPixmap);
+
+    if (image == nullptr)
+        return {};
+
+    juce::Image result (juce::Image::RGB, screenArea.getWidth(), screenArea.getHeight(), false);
+
+    {
+        juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < screenArea.getHeight(); ++y)
+        {
+            for (int x = 0; x < screenArea.getWidth(); ++x)
+            {
+                const auto pixel = XGetPixel (image, x, y);
+                pixels.setPixelColour (x, y, juce::Colour (channel (pixel, image->red_mask), channel (pixel, image->green_mask), channel (pixel, image->blue_mask)));
+            }
+        }
+    }
+
+    XDestroyImage (image);
+    return result;
+}
+
+void XScreen::movePointer (juce::Point<int> screenPosition)
+{
+    if (display == nullptr)
+        return;
+
+    auto* d = asDisplay (display);
+    XWarpPointer (d, 0, DefaultRootWindow (d), 0, 0, 0, 0, screenPosition.x, screenPosition.y);
+    XSync (d, False);
+}
+
+void XScreen::click (juce::Point<int> screenPosition)
+{
+    if (display == nullptr)
+        return;
+
+    movePointer (screenPosition);
+    const auto window = deepestWindowAt (screenPosition);
+    const auto time = serverTime();
+    sendButton (true, window, screenPosition, time);
+    sendButton (false, window, screenPosition, time + 40);
+    XSync (asDisplay (display), False);
+}
+
+// The receiver turns event times into its own clock, so they must be the server's.
+unsigned long XScreen::serverTime() const
+{
+    auto* d = asDisplay (display);
+    const auto property = XInternAtom (d, "QO_SERVER_TIME", False);
+    XChangeProperty (d, clockWindow, property, XA_STRING, 8, PropModeAppend, nullptr, 0);
+
+    XEvent event {};
+    XWindowEvent (d, clockWindow, PropertyChangeMask, &event);
+    return event.xproperty.time;
+}
+
+void XScreen::sendButton (bool press, unsigned long window, juce::Point<int> screenPosition, unsigned long time)
+{
+    auto* d = asDisplay (display);
+    const auto root = DefaultRootWindow (d);
+
+    XEvent event {};
+    auto& button = event.xbutton;
+    button.type = press ? ButtonPress : ButtonRelease;
+    button.display = d;
+    button.window = window;
+    button.root = root;
+    button.subwindow = 0;
+    button.time = time;
+    button.x_root = screenPosition.x;
+    button.y_root = screenPosition.y;
+    button.state = press ? 0u : static_cast<unsigned int> (Button1Mask);
+    button.button = Button1;
+    button.same_screen = True;
+
+    Window child = 0;
+    XTranslateCoordinates (d, root, window, screenPosition.x, screenPosition.y, &button.x, &button.y, &child);
+
+    XSendEvent (d, window, True, press ? ButtonPressMask : ButtonReleaseMask, &event);
+}
