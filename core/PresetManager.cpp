@@ -105,6 +105,7 @@ bool PresetManager::loadPreset (const juce::String& name)
     {
         if (preset.name == name)
         {
+            openUndoTransaction();
             resetToDefaults();
 
             for (const auto& [id, value] : preset.values)
@@ -116,11 +117,13 @@ bool PresetManager::loadPreset (const juce::String& name)
         }
     }
 
-    const auto preset = readPresetFile (getUserPresetFile (name));
+    const auto file = getUserPresetFile (name);
+    const auto preset = readPresetFile (file);
 
     if (! preset.isValid())
         return false;
 
+    openUndoTransaction();
     resetToDefaults();
 
     for (const auto& entry : preset)
@@ -134,7 +137,8 @@ bool PresetManager::loadPreset (const juce::String& name)
             applyValue (*parameter, static_cast<float> (static_cast<double> (entry.getProperty ("value"))));
     }
 
-    setCurrentPresetName (name);
+    // The name as the list shows it, so stepping finds it there.
+    setCurrentPresetName (file.getFileNameWithoutExtension());
     return true;
 }
 
@@ -142,7 +146,8 @@ bool PresetManager::savePreset (const juce::String& name)
 {
     const auto file = getUserPresetFile (name);
 
-    if (file == juce::File() || ! file.getParentDirectory().createDirectory().wasOk())
+    if (file == juce::File() || getFactoryPresetNames().contains (file.getFileNameWithoutExtension())
+        || ! file.getParentDirectory().createDirectory().wasOk())
         return false;
 
     auto state = valueTreeState.copyState().createCopy();
@@ -158,7 +163,7 @@ bool PresetManager::savePreset (const juce::String& name)
     if (xml == nullptr || ! xml->writeTo (file))
         return false;
 
-    setCurrentPresetName (name);
+    setCurrentPresetName (file.getFileNameWithoutExtension());
     return true;
 }
 
@@ -167,10 +172,12 @@ void PresetManager::deletePreset (const juce::String& name)
     if (getFactoryPresetNames().contains (name))
         return;
 
-    if (const auto file = getUserPresetFile (name); file.existsAsFile())
+    const auto file = getUserPresetFile (name);
+
+    if (file.existsAsFile())
         file.deleteFile();
 
-    if (currentPresetName == name)
+    if (currentPresetName == file.getFileNameWithoutExtension())
         currentPresetName.clear();
 
     sendChangeMessage();
@@ -198,6 +205,20 @@ bool PresetManager::isModified() const
     return modified;
 }
 
+void PresetManager::takeCurrentValuesAsBaseline()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        handleAsyncUpdate();
+    else
+        triggerAsyncUpdate();
+}
+
+void PresetManager::handleAsyncUpdate()
+{
+    captureBaseline();
+    sendChangeMessage();
+}
+
 juce::File PresetManager::getUserPresetFile (const juce::String& name) const
 {
     const auto folder = getPresetFolder();
@@ -210,6 +231,15 @@ juce::File PresetManager::getUserPresetFile (const juce::String& name) const
 
     // Not getChildFile: it reads a leading '~' as someone's home folder.
     return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName + presetExtension);
+}
+
+void PresetManager::openUndoTransaction()
+{
+    // Changes not yet flushed into the tree belong to the transaction before.
+    valueTreeState.copyState();
+
+    if (auto* undoManager = valueTreeState.undoManager)
+        undoManager->beginNewTransaction();
 }
 
 void PresetManager::resetToDefaults()

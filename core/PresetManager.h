@@ -11,7 +11,8 @@ namespace qo::core
 
 // Factory presets compiled into the plug-in plus user presets as files, and
 // whether the parameters moved since the last load or save.
-class PresetManager final : public juce::ChangeBroadcaster
+class PresetManager final : public juce::ChangeBroadcaster,
+                            private juce::AsyncUpdater
 {
 public:
     PresetManager (juce::AudioProcessorValueTreeState& state, juce::String pluginName, std::vector<FactoryPreset> factoryPresets);
@@ -23,6 +24,10 @@ public:
     juce::StringArray getAllPresetNames() const;
 
     bool loadPreset (const juce::String& name);
+
+    // Saves under the name the file gets, which the list shows and which
+    // becomes the current name. Refuses a factory preset's name: loading or
+    // deleting it would always mean the factory preset.
     bool savePreset (const juce::String& name);
     void deletePreset (const juce::String& name);
     void stepPreset (int delta);
@@ -30,10 +35,18 @@ public:
     juce::String getCurrentPresetName() const { return currentPresetName; }
     bool isModified() const;
 
+    // Takes the parameters as they are now as unmodified, e.g. after the host
+    // restored a project. Callable from any thread; the baseline itself is
+    // only touched on the message thread.
+    void takeCurrentValuesAsBaseline();
+
 private:
+    void handleAsyncUpdate() override;
+
     // The file a user preset of this name lives in; no file for a name that
     // would not name one inside the preset folder.
     juce::File getUserPresetFile (const juce::String& name) const;
+    void openUndoTransaction();
     void resetToDefaults();
     void captureBaseline();
     void setCurrentPresetName (const juce::String& name);

@@ -88,7 +88,9 @@ void ProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 
 void ProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 {
-    stateManager.readState (data, sizeInBytes);
+    // A restored project is the user's own setting, not a change to the preset.
+    if (stateManager.readState (data, sizeInBytes))
+        presetManager.takeCurrentValuesAsBaseline();
 }
 
 bool ProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) const

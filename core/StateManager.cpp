@@ -10,6 +10,7 @@ namespace qo::core
 namespace
 {
     constexpr auto stateType = "PARAMS";
+    constexpr auto bypassId = "bypass";
 
     juce::AudioProcessorValueTreeState::ParameterLayout makeLayout (std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters)
     {
@@ -28,6 +29,10 @@ void StateManager::upgradeState (juce::ValueTree&, int) {}
 
 void StateManager::beginUndoTransaction()
 {
+    // The value-tree state records parameter changes only when it flushes
+    // them into its tree; flushing first keeps earlier changes out of the
+    // new transaction.
+    valueTreeState.copyState();
     undoManager.beginNewTransaction();
 }
 
@@ -74,16 +79,16 @@ void StateManager::writeState (juce::MemoryBlock& destination)
     state.writeToStream (stream);
 }
 
-void StateManager::readState (const void* data, int size)
+bool StateManager::readState (const void* data, int size)
 {
     if (data == nullptr || size <= 0 || ! BinaryTreeValidator::isComplete (data, static_cast<size_t> (size)))
-        return;
+        return false;
 
     juce::MemoryInputStream stream (data, static_cast<size_t> (size), false);
     auto state = juce::ValueTree::readFromStream (stream);
 
     if (! state.hasType (stateType) || ! holdsOnlyFiniteNumbers (state))
-        return;
+        return false;
 
     const int storedVersion = state.getProperty ("stateVersion", 1);
 
@@ -93,6 +98,7 @@ void StateManager::readState (const void* data, int size)
     editorScale.store (static_cast<float> (static_cast<double> (state.getProperty ("editorScale", 1.0))));
 
     valueTreeState.replaceState (state);
+    return true;
 }
 
 void StateManager::storeSnapshot (int slot)
@@ -105,10 +111,18 @@ void StateManager::selectSnapshot (int slot)
     if (slot == activeSnapshot)
         return;
 
+    // Without a recall the history stays, and the next change must not join
+    // the transaction of the change made before the switch.
+    beginUndoTransaction();
     storeSnapshot (activeSnapshot);
 
     if (const auto& other = snapshots[static_cast<size_t> (1 - activeSnapshot)]; other.isValid())
-        valueTreeState.replaceState (other.createCopy());
+    {
+        auto recalled = other.createCopy();
+        const auto live = snapshots[static_cast<size_t> (activeSnapshot)].getChildWithProperty ("id", bypassId);
+        recalled.getChildWithProperty ("id", bypassId).setProperty ("value", live.getProperty ("value"), nullptr);
+        valueTreeState.replaceState (recalled);
+    }
 
     activeSnapshot = 1 - activeSnapshot;
 }

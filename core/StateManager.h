@@ -22,6 +22,9 @@ public:
 
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return valueTreeState; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+
+    // Changes made so far stay in the transaction that was open; the next
+    // recorded change starts a new one.
     void beginUndoTransaction();
 
     // Never fails: unknown IDs get one shared fallback that affects nothing.
@@ -31,9 +34,14 @@ public:
     void setEditorScale (float scale) noexcept { editorScale.store (scale); }
 
     void writeState (juce::MemoryBlock& destination);
-    void readState (const void* data, int size);
+
+    // False when the blob was refused and nothing changed.
+    bool readState (const void* data, int size);
 
     void storeSnapshot (int slot);
+
+    // Recalls the other slot's settings but keeps the live bypass, which
+    // belongs to the host.
     void selectSnapshot (int slot);
     int getActiveSnapshot() const noexcept { return activeSnapshot; }
 

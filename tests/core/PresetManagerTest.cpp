@@ -1,3 +1,4 @@
+#include "MessagePump.h"
 #include "TemporaryUserFolder.h"
 
 #include "plugins/quellor/Processor.h"
@@ -8,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace
@@ -273,18 +275,84 @@ TEST_F (Presets, UserNamesSortNaturallyAndSteppingWrapsAround)
     }
 }
 
-TEST_F (Presets, SlashesAreDroppedFromTheFileNameOnly)
+// The list shows file names, so the current name after a save or load must be
+// the file's name, or header and stepping would lose their place in the list.
+TEST_F (Presets, TheCurrentNameIsTheNameTheFileGets)
 {
-    setAll (sourceValues);
-    ASSERT_TRUE (presets.savePreset ("a/b"));
-    EXPECT_TRUE (presetFile ("ab.qopreset").existsAsFile());
-    EXPECT_EQ ("a/b", currentName());
-    EXPECT_EQ ("ab", joined (presets.getUserPresetNames()));
+    const auto longName = juce::String::repeatedString ("x", 200);
+    const auto shortened = juce::String::repeatedString ("x", 128); // the longest file name a name may give
 
-    setAll (defaults);
-    ASSERT_TRUE (presets.loadPreset ("a/b"));
-    expectValues (sourceValues);
-    EXPECT_EQ ("a/b", currentName());
+    const struct
+    {
+        juce::String typed, listed;
+    } cases[] {
+        { "a/b", "ab" },
+        { "Mine: 2?", "Mine 2" },
+        { longName, shortened },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.listed);
+        ASSERT_TRUE (presets.savePreset ("aaa")); // the neighbour before it in the list
+        setAll (sourceValues);
+
+        ASSERT_TRUE (presets.savePreset (c.typed));
+        EXPECT_TRUE (presetFile (c.listed + ".qopreset").existsAsFile());
+        EXPECT_EQ (c.listed.toStdString(), currentName());
+        EXPECT_EQ (joined ({ "aaa", c.listed }), joined (presets.getUserPresetNames()));
+
+        setAll (defaults);
+        ASSERT_TRUE (presets.loadPreset (c.typed));
+        expectValues (sourceValues);
+        EXPECT_EQ (c.listed.toStdString(), currentName());
+
+        presets.stepPreset (-1);
+        EXPECT_EQ ("aaa", currentName());
+
+        presets.deletePreset (c.listed);
+        presets.deletePreset ("aaa");
+        ASSERT_TRUE (presets.getUserPresetNames().isEmpty());
+    }
+}
+
+// A factory name always means the factory preset, so a user file of that name
+// could never be loaded or deleted from the plug-in.
+TEST_F (Presets, SavingUnderAFactoryNameIsRefused)
+{
+    const struct
+    {
+        const char* name;
+        bool saved;
+    } cases[] {
+        { "Default", false },
+        { "Guitar - Chug", false },
+        { "Guitar/ - Chug", false }, // becomes the factory name on disk
+        { "default", true },
+        { "Default 2", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        modifyAfterLoading ("Guitar - Chug");
+        const auto before = filesUnder (userFolder.getHome());
+
+        EXPECT_EQ (c.saved, presets.savePreset (c.name));
+
+        if (! c.saved)
+        {
+            EXPECT_EQ (before, filesUnder (userFolder.getHome()));
+            EXPECT_EQ ("Guitar - Chug", currentName());
+            EXPECT_TRUE (presets.isModified());
+            EXPECT_EQ (0, takeMessages());
+        }
+        else
+        {
+            EXPECT_EQ (c.name, currentName());
+            EXPECT_TRUE (presets.getUserPresetNames().contains (c.name));
+        }
+    }
 }
 
 TEST_F (Presets, NamesNeverLeadOutsideThePresetFolder)
@@ -355,8 +423,8 @@ TEST_F (Presets, NamesNeverLeadOutsideThePresetFolder)
 
 TEST_F (Presets, FactoryNamesWinOverUserPresetsOfTheSameName)
 {
-    setPlain ("threshold", -20.0f);
-    ASSERT_TRUE (presets.savePreset ("Default"));
+    // Only a file made outside the plug-in can carry a factory name.
+    writePreset ("Default", "<PARAMS><PARAM id=\"threshold\" value=\"-20\"/></PARAMS>");
     const auto allNames = presets.getAllPresetNames();
     EXPECT_EQ (0, allNames.indexOf ("Default"));
     EXPECT_EQ (allNames.size() - 1, allNames.indexOf ("Default", false, 1));
@@ -633,6 +701,107 @@ TEST_F (Presets, DamagedFilesNeverCrashAndFailedLoadsChangeNothing)
 
     EXPECT_GT (loaded, 0);
     EXPECT_GT (refused, 0);
+}
+
+// A knob move, then a preset change or an A/B switch, then a toggle (which
+// opens no transaction of its own): one undo must keep the knob move.
+TEST_F (Presets, PresetChangesAndSwitchesAreUndoneOnTheirOwn)
+{
+    using qo::core::PresetManager;
+    using qo::core::StateManager;
+
+    const struct
+    {
+        const char* name;
+        std::function<void (PresetManager&, StateManager&)> change;
+    } cases[] {
+        { "factory load", [] (PresetManager& p, StateManager&) { EXPECT_TRUE (p.loadPreset ("Guitar - Chug")); } },
+        { "user load", [] (PresetManager& p, StateManager&) { EXPECT_TRUE (p.loadPreset ("Mine")); } },
+        { "step", [] (PresetManager& p, StateManager&) { p.stepPreset (+1); } },
+        { "A/B switch", [] (PresetManager&, StateManager& s) { s.selectSnapshot (1); } },
+    };
+
+    writePreset ("Mine", "<PARAMS><PARAM id=\"threshold\" value=\"-12.5\"/><PARAM id=\"hold\" value=\"100\"/></PARAMS>");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Processor fresh;
+        auto& freshState = fresh.getStateManager();
+        auto& threshold = freshState.getParameter ("threshold");
+        auto& bypass = freshState.getParameter ("bypass");
+        auto& undo = freshState.getUndoManager();
+
+        freshState.beginUndoTransaction(); // a knob drag
+        threshold.setValueNotifyingHost (threshold.convertTo0to1 (-20.0f));
+        c.change (fresh.getPresetManager(), freshState);
+        bypass.setValueNotifyingHost (1.0f);
+        freshState.getValueTreeState().copyState(); // what the value-tree state's timer does
+
+        ASSERT_TRUE (undo.undo());
+        EXPECT_FLOAT_EQ (-20.0f, threshold.convertFrom0to1 (threshold.getValue()));
+        EXPECT_FLOAT_EQ (0.0f, bypass.getValue());
+
+        ASSERT_TRUE (undo.undo());
+        EXPECT_FLOAT_EQ (-40.0f, threshold.convertFrom0to1 (threshold.getValue()));
+    }
+}
+
+// A restored project is what the user set; only a later change marks it.
+TEST_F (Presets, ARestoredHostStateIsTheNewBaseline)
+{
+    Processor source;
+    for (const auto& [id, value] : sourceValues)
+    {
+        auto& parameter = source.getStateManager().getParameter (id);
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+    }
+    juce::MemoryBlock blob;
+    source.getStateInformation (blob);
+
+    const struct
+    {
+        const char* name;
+        std::function<void (Processor&)> restore;
+        bool modified;
+    } cases[] {
+        { "on the message thread", [&] (Processor& p) { p.setStateInformation (blob.getData(), static_cast<int> (blob.getSize())); }, false },
+        { "on another thread", [&] (Processor& p)
+          {
+              std::thread host ([&] { p.setStateInformation (blob.getData(), static_cast<int> (blob.getSize())); });
+              host.join();
+              EXPECT_TRUE (p.getPresetManager().isModified()); // the baseline waits for the message thread
+              qo::test::pumpMessages();
+          },
+          false },
+        { "a refused blob", [] (Processor& p) { p.setStateInformation ("PARAMS", 3); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Processor restored;
+        auto& manager = restored.getPresetManager();
+        manager.addChangeListener (&changes);
+        auto& threshold = restored.getStateManager().getParameter ("threshold");
+        threshold.setValueNotifyingHost (threshold.convertTo0to1 (-30.0f));
+        ASSERT_TRUE (manager.isModified());
+        takeMessages();
+
+        c.restore (restored);
+        manager.dispatchPendingMessages();
+
+        EXPECT_EQ (c.modified, manager.isModified());
+        EXPECT_TRUE (manager.getCurrentPresetName().isEmpty());
+        EXPECT_EQ (c.modified ? 0 : 1, std::exchange (changes.count, 0));
+
+        if (! c.modified)
+        {
+            threshold.setValueNotifyingHost (threshold.convertTo0to1 (-20.0f));
+            EXPECT_TRUE (manager.isModified());
+        }
+        manager.removeChangeListener (&changes);
+    }
 }
 
 } // namespace

@@ -418,8 +418,10 @@ struct PreparedProcessor
     {
         const auto live = normalisedValues (processor);
         state.selectSnapshot (0);
+        // A recall keeps the live bypass.
         Processor expectedA;
         setAll (expectedA.getStateManager(), otherValues);
+        setPlain (expectedA.getStateManager(), "bypass", live.back()); // bypass is the last parameter
         EXPECT_EQ (normalisedValues (expectedA), normalisedValues (processor));
         state.selectSnapshot (1);
         EXPECT_EQ (live, normalisedValues (processor));

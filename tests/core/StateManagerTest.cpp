@@ -43,7 +43,8 @@ TEST_F (StateManagerTest, UnknownIdsShareOneFallbackTheHostNeverSees)
     EXPECT_EQ (state().getParameter ("hold").getParameterID(), "hold");
 }
 
-TEST_F (StateManagerTest, FirstSwitchKeepsSettingsThenEachSwitchRecallsTheOtherSlot)
+// The bypass belongs to the host: a recall never switches it.
+TEST_F (StateManagerTest, FirstSwitchKeepsSettingsThenEachSwitchRecallsTheOtherSlotButNotTheBypass)
 {
     state().selectSnapshot (1);
     EXPECT_EQ (state().getActiveSnapshot(), 1);
@@ -55,12 +56,13 @@ TEST_F (StateManagerTest, FirstSwitchKeepsSettingsThenEachSwitchRecallsTheOtherS
     state().selectSnapshot (0);
     EXPECT_EQ (state().getActiveSnapshot(), 0);
     EXPECT_FLOAT_EQ (value ("threshold"), -40.0f);
-    EXPECT_FLOAT_EQ (value ("bypass"), 0.0f);
+    EXPECT_FLOAT_EQ (value ("bypass"), 1.0f);
     EXPECT_FALSE (state().getUndoManager().canUndo());
 
+    set ("bypass", 0.0f);
     state().selectSnapshot (1);
     EXPECT_FLOAT_EQ (value ("threshold"), -20.0f);
-    EXPECT_FLOAT_EQ (value ("bypass"), 1.0f);
+    EXPECT_FLOAT_EQ (value ("bypass"), 0.0f);
 }
 
 TEST_F (StateManagerTest, SelectingTheActiveSlotChangesNothing)

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Theme.h"
+#include "core/ProcessorBase.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace qo::gui
+{
+
+// The bar across the top of every editor: logo and name, preset stepping and
+// the current preset's name, A/B, undo, redo, help and the settings menu.
+class HeaderBar final : public juce::Component,
+                        private juce::ChangeListener,
+                        private juce::Timer
+{
+public:
+    HeaderBar (core::ProcessorBase& processor, const Theme& theme);
+    ~HeaderBar() override;
+
+    std::function<void()> onPresetsClicked;
+    std::function<void()> onHelpClicked;
+    std::function<void (float scale)> onScaleChosen;
+
+    // Rebuilds the shown name, the A/B lights and the undo and redo states.
+    void refresh();
+    void chooseSnapshot (int slot);
+    int leftWidth() const;
+
+    juce::PopupMenu createSettingsMenu();
+    void showSettingsMenu();
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    class IconButton final : public juce::Button
+    {
+    public:
+        enum Icon
+        {
+            undo,
+            redo,
+            help,
+            settings
+        };
+
+        IconButton (const juce::String& name, int icon, const Theme* theme);
+
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+    private:
+        int icon;
+        const Theme* theme;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)
+    };
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+    juce::String lowerCaseName() const;
+
+    core::ProcessorBase* processor;
+    Theme theme;
+
+    juce::TextButton prevButton, nextButton, presetButton, aButton, bButton;
+    IconButton undoButton { "undo", IconButton::undo, &theme };
+    IconButton redoButton { "redo", IconButton::redo, &theme };
+    IconButton helpButton { "help", IconButton::help, &theme };
+    IconButton settingsButton { "settings", IconButton::settings, &theme };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderBar)
+};
+
+} // namespace qo::gui

@@ -1,0 +1,264 @@
+#include "FrameProcessor.h"
+#include "core/MessagePump.h"
+#include "core/TemporaryUserFolder.h"
+#include "gui/HeaderBar.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace
+{
+
+using qo::gui::HeaderBar;
+
+class HeaderBarTest : public testing::Test
+{
+protected:
+    HeaderBarTest()
+    {
+        header->setBounds (0, 0, 560, 56);
+        header->setVisible (true);
+    }
+
+    // The buttons in the order the header adds them.
+    juce::Button& button (int index) { return dynamic_cast<juce::Button&> (*header->getChildComponent (index)); }
+    juce::Button& prev() { return button (0); }
+    juce::Button& next() { return button (1); }
+    juce::Button& presetName() { return button (2); }
+    juce::Button& a() { return button (3); }
+    juce::Button& b() { return button (4); }
+    juce::Button& undo() { return button (5); }
+    juce::Button& redo() { return button (6); }
+
+    static void click (juce::Button& target)
+    {
+        target.triggerClick();
+        qo::test::pumpMessages();
+    }
+
+    std::string shownName() { return presetName().getButtonText().toStdString(); }
+
+    // A knob drag: its own undo transaction, then the value.
+    void turnKnob (const juce::String& id, float value)
+    {
+        processor.getStateManager().beginUndoTransaction();
+        processor.setPlain (id, value);
+    }
+
+    qo::test::TemporaryUserFolder userFolder;
+    qo::test::FrameProcessor processor;
+    qo::gui::Theme theme = qo::gui::makeTheme (juce::Colour (0xff5f7a1e));
+    std::optional<HeaderBar> header { std::in_place, processor, theme };
+};
+
+TEST_F (HeaderBarTest, ShowsTheCurrentPresetInLowerCaseAndMarksChanges)
+{
+    auto& presets = processor.getPresetManager();
+    juce::MemoryBlock restoredState;
+
+    const struct
+    {
+        const char* step;
+        std::function<void()> act;
+        const char* shown;
+    } steps[] {
+        { "fresh", [] {}, "default" },
+        // Only the refresh timer can show this: a parameter change sends no message.
+        { "knob turned", [&] { processor.setPlain ("threshold", -20.0f); }, "default *" },
+        { "next without a preset loads the first", [&] { click (next()); }, "default" },
+        { "next", [&] { click (next()); }, "drums - tight snare" },
+        { "previous", [&] { click (prev()); }, "default" },
+        { "previous wraps", [&] { click (prev()); }, "vocals - cleanup" },
+        { "saved with capitals", [&] { presets.savePreset ("My Kick"); }, "my kick" },
+        { "saved with a slash", [&] { presets.savePreset ("A/B"); }, "ab" },
+        { "next after the saved one", [&] { click (next()); }, "my kick" },
+        { "knob turned again", [&] { processor.setPlain ("range", -30.0f); }, "my kick *" },
+        // The restored values are the user's project, not a change to the preset.
+        { "host restores a project", [&]
+          {
+              qo::test::FrameProcessor project;
+              project.setPlain ("threshold", -12.0f);
+              project.getStateInformation (restoredState);
+              processor.setStateInformation (restoredState.getData(), static_cast<int> (restoredState.getSize()));
+          },
+          "my kick" },
+    };
+
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.step);
+        s.act();
+        qo::test::pumpMessages();
+        EXPECT_TRUE (qo::test::pumpUntil ([&] { return shownName() == s.shown; })) << "shows " << shownName();
+    }
+}
+
+TEST_F (HeaderBarTest, UndoAndRedoAreEnabledOnlyWhenThereIsSomethingToDo)
+{
+    const auto buttonsSettle = [&] (bool canUndo, bool canRedo)
+    {
+        return qo::test::pumpUntil ([&] { return undo().isEnabled() == canUndo && redo().isEnabled() == canRedo; });
+    };
+
+    EXPECT_FALSE (undo().isEnabled());
+    EXPECT_FALSE (redo().isEnabled());
+
+    turnKnob ("threshold", -20.0f);
+    EXPECT_TRUE (buttonsSettle (true, false));
+
+    click (undo());
+    EXPECT_FLOAT_EQ (-40.0f, processor.getPlain ("threshold"));
+    EXPECT_TRUE (buttonsSettle (false, true));
+
+    click (redo());
+    EXPECT_FLOAT_EQ (-20.0f, processor.getPlain ("threshold"));
+    EXPECT_TRUE (buttonsSettle (true, false));
+
+    // A switch that recalls a stored slot installs a state, which clears the history.
+    click (b());
+    turnKnob ("threshold", -10.0f);
+    EXPECT_TRUE (buttonsSettle (true, false));
+    click (a());
+    EXPECT_FALSE (undo().isEnabled());
+    EXPECT_FALSE (redo().isEnabled());
+}
+
+TEST_F (HeaderBarTest, ABLightsFollowTheActiveSlotAndRecallsKeepTheBypass)
+{
+    const auto lit = [&] { return std::make_pair (a().getToggleState(), b().getToggleState()); };
+    auto& bypass = processor.getStateManager().getParameter ("bypass");
+
+    EXPECT_EQ (std::make_pair (true, false), lit());
+
+    click (b());
+    EXPECT_EQ (std::make_pair (false, true), lit());
+    EXPECT_FLOAT_EQ (-40.0f, processor.getPlain ("threshold")); // B was empty: the settings stay
+
+    processor.setPlain ("threshold", -20.0f);
+    bypass.setValueNotifyingHost (1.0f);
+
+    click (a());
+    EXPECT_EQ (std::make_pair (true, false), lit());
+    EXPECT_FLOAT_EQ (-40.0f, processor.getPlain ("threshold"));
+    EXPECT_FLOAT_EQ (1.0f, bypass.getValue());
+
+    // Clicking the lit slot switches nothing, but shows the change at once.
+    processor.setPlain ("threshold", -30.0f);
+    a().triggerClick();
+    qo::test::pumpMessages();
+    EXPECT_EQ ("default *", shownName());
+    EXPECT_EQ (std::make_pair (true, false), lit());
+    EXPECT_FLOAT_EQ (-30.0f, processor.getPlain ("threshold"));
+
+    click (b());
+    EXPECT_EQ (std::make_pair (false, true), lit());
+    EXPECT_FLOAT_EQ (-20.0f, processor.getPlain ("threshold"));
+    EXPECT_FLOAT_EQ (1.0f, bypass.getValue());
+}
+
+TEST_F (HeaderBarTest, RightGroupSitsWhereTheLayoutPutsIt)
+{
+    const struct
+    {
+        int index;
+        const char* name;
+        juce::Rectangle<int> bounds;
+    } cases[] {
+        { 3, "a", { 383, 15, 22, 26 } },
+        { 4, "b", { 407, 15, 22, 26 } },
+        { 5, "undo", { 437, 14, 22, 28 } },
+        { 6, "redo", { 459, 14, 22, 28 } },
+        { 7, "help", { 489, 14, 28, 28 } },
+        { 8, "settings", { 520, 14, 28, 28 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (c.bounds, button (c.index).getBounds());
+        EXPECT_EQ (&button (c.index), header->getComponentAt (c.bounds.getCentre()));
+    }
+
+    // The selector: "<", the name, ">" side by side, centred in the header's height.
+    EXPECT_EQ (juce::Rectangle<int> (prev().getRight() + 3, 14, presetName().getWidth(), 28), presetName().getBounds());
+    EXPECT_EQ (presetName().getRight() + 3, next().getX());
+    EXPECT_EQ (22, prev().getWidth());
+    EXPECT_EQ (22, next().getWidth());
+    EXPECT_GE (prev().getX(), header->leftWidth());
+    EXPECT_LE (next().getRight(), 383);
+}
+
+TEST_F (HeaderBarTest, SettingsMenuShowsIdentityLatencyAndSizes)
+{
+    processor.prepareToPlay (48000.0, 512);
+    std::vector<float> chosen;
+    header->onScaleChosen = [&] (float scale) { chosen.push_back (scale); };
+
+    enum Kind
+    {
+        title,
+        disabled,
+        separator,
+        enabled
+    };
+
+    const struct
+    {
+        const char* text;
+        Kind kind;
+        std::optional<float> scale;
+    } expected[] {
+        { "Quellor  v1.0.0", title, {} },
+        { "latency: 72 smp", disabled, {} },
+        { "", separator, {} },
+        { "size 100 %", enabled, 1.0f },
+        { "size 125 %", enabled, 1.25f },
+        { "size 150 %", enabled, 1.5f },
+        { "size 200 %", enabled, 2.0f },
+    };
+
+    const auto menu = header->createSettingsMenu();
+    juce::PopupMenu::MenuItemIterator items (menu);
+
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE (e.text);
+        ASSERT_TRUE (items.next());
+        const auto& item = items.getItem();
+        EXPECT_EQ (e.text, item.text.toStdString());
+        EXPECT_EQ (e.kind == title, item.isSectionHeader);
+        EXPECT_EQ (e.kind == separator, item.isSeparator);
+        if (e.kind == disabled || e.kind == enabled)
+        {
+            EXPECT_EQ (e.kind == enabled, item.isEnabled);
+        }
+        EXPECT_FALSE (item.isTicked);
+
+        chosen.clear();
+        if (item.action)
+            item.action();
+        EXPECT_EQ (e.scale.has_value() ? std::vector<float> { *e.scale } : std::vector<float> {}, chosen);
+    }
+    EXPECT_FALSE (items.next());
+}
+
+// The menu runs its items after it has closed; the header may be gone by then.
+TEST_F (HeaderBarTest, MenuChoicesAfterTheHeaderIsGoneDoNothing)
+{
+    auto chosen = std::make_shared<int> (0);
+    header->onScaleChosen = [chosen] (float) { ++*chosen; };
+    const auto menu = header->createSettingsMenu();
+
+    header.reset();
+
+    juce::PopupMenu::MenuItemIterator items (menu);
+    while (items.next())
+        if (items.getItem().action)
+            items.getItem().action();
+    EXPECT_EQ (0, *chosen);
+}
+
+} // namespace

@@ -1,0 +1,275 @@
+#include "FrameProcessor.h"
+#include "MouseClicks.h"
+#include "core/MessagePump.h"
+#include "core/TemporaryUserFolder.h"
+#include "gui/PresetPanel.h"
+#include "gui/qo_Typography.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const juce::StringArray factoryNames { "Default", "Drums - Tight Snare", "Vocals - Cleanup" };
+
+class PresetPanelTest : public testing::Test
+{
+protected:
+    PresetPanelTest()
+    {
+        panel.onPresetChosen = [this] { ++chosen; };
+        panel.setBounds (0, 0, 290, 260);
+        panel.setVisible (true);
+    }
+
+    // The children in the order the panel adds them.
+    juce::ListBox& list() { return dynamic_cast<juce::ListBox&> (*panel.getChildComponent (0)); }
+    juce::TextEditor& nameField() { return dynamic_cast<juce::TextEditor&> (*panel.getChildComponent (1)); }
+    juce::Button& saveButton() { return dynamic_cast<juce::Button&> (*panel.getChildComponent (2)); }
+    juce::Button& deleteButton() { return dynamic_cast<juce::Button&> (*panel.getChildComponent (3)); }
+
+    static void click (juce::Button& button)
+    {
+        button.triggerClick();
+        qo::test::pumpMessages();
+    }
+
+    // Finds the row's component the way a click finds it: by position.
+    void clickRow (int row)
+    {
+        auto* rowComponent = list().getComponentAt (list().getRowPosition (row, true).getCentre());
+        ASSERT_NE (nullptr, rowComponent);
+        ASSERT_EQ (&list(), rowComponent->findParentComponentOfClass<juce::ListBox>());
+        qo::test::clickAt (*rowComponent, rowComponent->getLocalBounds().getCentre().toFloat());
+    }
+
+    void type (const juce::String& text)
+    {
+        auto& field = nameField();
+        field.selectAll();
+        field.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+        for (const auto character : text)
+            field.keyPressed (juce::KeyPress (static_cast<int> (character), {}, character));
+    }
+
+    void saveAs (const juce::String& text)
+    {
+        type (text);
+        click (saveButton());
+    }
+
+    juce::Image rowImage (int row)
+    {
+        juce::Image image (juce::Image::ARGB, list().getWidth(), list().getRowHeight(), true);
+        juce::Graphics g (image);
+        list().getListBoxModel()->paintListBoxItem (row, g, image.getWidth(), image.getHeight(), false);
+        return image;
+    }
+
+    // A row as the user should see it: the name, and the tag on factory rows.
+    juce::Image expectedRow (const juce::String& name, bool factory)
+    {
+        const auto width = list().getWidth();
+        const auto height = list().getRowHeight();
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (image);
+        g.setColour (factory ? theme.textSecondary : theme.textPrimary);
+        g.setFont (qo::gui::bodyFont (13.0f));
+        g.drawText (name, 10, 0, width - 20, height, juce::Justification::centredLeft, true);
+        if (factory)
+        {
+            g.setColour (theme.textDisabled);
+            g.setFont (qo::gui::displayFont (9.0f).withExtraKerningFactor (0.02f));
+            g.drawText ("FACTORY", 0, 0, width - 10, height, juce::Justification::centredRight, true);
+        }
+        return image;
+    }
+
+    static bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
+
+    // The rows, top to bottom: the factory names tagged, then the user's.
+    void expectRows (const juce::StringArray& userNames)
+    {
+        auto names = factoryNames;
+        names.addArray (userNames);
+        ASSERT_EQ (names.size(), list().getListBoxModel()->getNumRows());
+
+        for (int row = 0; row < names.size(); ++row)
+            EXPECT_TRUE (samePixels (expectedRow (names[row], row < factoryNames.size()), rowImage (row)))
+                << "row " << row << " is not " << names[row];
+    }
+
+    juce::File presetFile (const juce::String& name)
+    {
+        return processor.getPresetManager().getPresetFolder().getChildFile (name + ".qopreset");
+    }
+
+    qo::test::TemporaryUserFolder userFolder;
+    qo::test::FrameProcessor processor;
+    qo::gui::Theme theme = qo::gui::makeTheme (juce::Colour (0xff5f7a1e));
+    qo::gui::PresetPanel panel { processor.getPresetManager(), theme };
+    int chosen = 0;
+};
+
+TEST_F (PresetPanelTest, LaysOutListFieldAndButtons)
+{
+    EXPECT_EQ (juce::Rectangle<int> (10, 10, 270, 204), list().getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (10, 220, 138, 30), nameField().getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (154, 220, 60, 30), saveButton().getBounds());
+    EXPECT_EQ (juce::Rectangle<int> (220, 220, 60, 30), deleteButton().getBounds());
+    EXPECT_EQ ("Save", saveButton().getButtonText().toStdString());
+    EXPECT_EQ ("Delete", deleteButton().getButtonText().toStdString());
+    EXPECT_EQ ("Preset-Name...", nameField().getTextToShowWhenEmpty().toStdString());
+    EXPECT_EQ (24, list().getRowHeight());
+}
+
+TEST_F (PresetPanelTest, OpensWithTheFactoryPresetsTagged)
+{
+    expectRows ({});
+}
+
+TEST_F (PresetPanelTest, SavesTheTrimmedNameAndListsItInNaturalOrder)
+{
+    const struct
+    {
+        const char* typed;
+        juce::StringArray userRows;
+    } cases[] {
+        { "  Take 10  ", { "Take 10" } },
+        { "Take 2", { "Take 2", "Take 10" } },
+        { "", { "Take 2", "Take 10" } },
+        { "    ", { "Take 2", "Take 10" } },
+        { "Default", { "Take 2", "Take 10" } }, // a factory name is refused
+        { "a/b", { "ab", "Take 2", "Take 10" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        saveAs (c.typed);
+        expectRows (c.userRows);
+        EXPECT_EQ (c.typed, nameField().getText().toStdString()); // the field keeps its text
+        EXPECT_TRUE (panel.isVisible());
+    }
+
+    EXPECT_EQ (0, chosen);
+    EXPECT_EQ ("ab", processor.getPresetManager().getCurrentPresetName().toStdString());
+}
+
+TEST_F (PresetPanelTest, ReturnInTheNameFieldDoesNotSave)
+{
+    type ("Mine");
+    nameField().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    qo::test::pumpMessages();
+
+    EXPECT_FALSE (presetFile ("Mine").exists());
+    expectRows ({});
+}
+
+TEST_F (PresetPanelTest, AClickedRowIsLoadedAndReported)
+{
+    clickRow (1);
+
+    EXPECT_FLOAT_EQ (-35.0f, processor.getPlain ("threshold"));
+    EXPECT_EQ ("Drums - Tight Snare", processor.getPresetManager().getCurrentPresetName().toStdString());
+    EXPECT_EQ (1, chosen);
+}
+
+// A user file carrying a factory name is listed, tagged like the factory row,
+// and a click on either row means the factory preset.
+TEST_F (PresetPanelTest, UserFilesWithAFactoryNameAreListedButMeanTheFactoryPreset)
+{
+    presetFile ("Default").getParentDirectory().createDirectory();
+    ASSERT_TRUE (presetFile ("Default").replaceWithText ("<PARAMS><PARAM id=\"threshold\" value=\"-10\"/></PARAMS>"));
+    panel.setVisible (false);
+    panel.setVisible (true);
+
+    ASSERT_EQ (4, list().getListBoxModel()->getNumRows());
+    EXPECT_TRUE (samePixels (expectedRow ("Default", true), rowImage (3)));
+
+    processor.setPlain ("threshold", -20.0f);
+    clickRow (3);
+    EXPECT_FLOAT_EQ (-40.0f, processor.getPlain ("threshold"));
+}
+
+TEST_F (PresetPanelTest, DeleteRemovesOnlyTheChosenUserRow)
+{
+    for (const auto* name : { "One", "Two", "Three" })
+        saveAs (name);
+    expectRows ({ "One", "Three", "Two" });
+
+    // Nothing chosen, then a factory row chosen: nothing to delete.
+    click (deleteButton());
+    expectRows ({ "One", "Three", "Two" });
+    clickRow (0);
+    click (deleteButton());
+    expectRows ({ "One", "Three", "Two" });
+
+    clickRow (3);
+    click (deleteButton());
+    expectRows ({ "Three", "Two" });
+    EXPECT_FALSE (presetFile ("One").exists());
+
+    // The row that moved up into the deleted one's place was never chosen.
+    click (deleteButton());
+    expectRows ({ "Three", "Two" });
+    EXPECT_TRUE (presetFile ("Three").existsAsFile());
+}
+
+TEST_F (PresetPanelTest, SavingForgetsTheChosenRow)
+{
+    for (const auto* name : { "B", "C" })
+        saveAs (name);
+    clickRow (3);
+    saveAs ("A"); // moves "B" down, "A" into row 3
+
+    click (deleteButton());
+    expectRows ({ "A", "B", "C" });
+}
+
+TEST_F (PresetPanelTest, APresetRemovedMeanwhileKeepsThePanelOpenAndLeavesTheList)
+{
+    for (const auto* name : { "Gone", "Kept" })
+        saveAs (name);
+    ASSERT_TRUE (presetFile ("Gone").deleteFile());
+    processor.setPlain ("threshold", -20.0f);
+
+    clickRow (3);
+
+    EXPECT_EQ (0, chosen);
+    EXPECT_FLOAT_EQ (-20.0f, processor.getPlain ("threshold"));
+    expectRows ({ "Kept" });
+
+    // Nothing stays chosen: Delete must not hit the row that moved up.
+    click (deleteButton());
+    expectRows ({ "Kept" });
+}
+
+TEST_F (PresetPanelTest, PaintsARaisedBodyAndHighlightsTheSelectedRow)
+{
+    const auto image = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (theme.raisedPanel, image.getPixelAt (5, 130)); // the margin left of the list
+
+    // The highlight spans the row, 1 pixel in from top and bottom.
+    juce::Image row (juce::Image::ARGB, list().getWidth(), list().getRowHeight(), true);
+    {
+        juce::Graphics g (row);
+        list().getListBoxModel()->paintListBoxItem (0, g, row.getWidth(), row.getHeight(), true);
+    }
+    // Translucent pixels come back from premultiplied storage, off by a step or two.
+    const auto highlight = row.getPixelAt (row.getWidth() / 2, 1);
+    EXPECT_EQ (theme.accentSoft.getAlpha(), highlight.getAlpha());
+    EXPECT_NEAR (theme.accentSoft.getRed(), highlight.getRed(), 3);
+    EXPECT_NEAR (theme.accentSoft.getGreen(), highlight.getGreen(), 3);
+    EXPECT_NEAR (theme.accentSoft.getBlue(), highlight.getBlue(), 3);
+    EXPECT_EQ (0, row.getPixelAt (row.getWidth() / 2, 0).getAlpha());
+}
+
+} // namespace
