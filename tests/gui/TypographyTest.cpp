@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -30,16 +29,28 @@ public:
     ~ScopedProcessorRegistration() { qo::core::Diagnostics::get().processorDestroyed(); }
 };
 
+// The process's log stays where the first processor of the test run opened
+// it, possibly in a temporary home another test has since deleted, so it is
+// read through the descriptor the log holds open.
+juce::String processLog()
+{
+    const auto suffix = "-" + juce::String (qo::core::platform::currentProcessId()) + ".log";
+
+    for (const auto& fd : juce::File ("/proc/self/fd").findChildFiles (juce::File::findFilesAndDirectories, false))
+    {
+        const auto target = fd.getLinkedTarget().getFullPathName().upToLastOccurrenceOf (suffix, true, false);
+
+        if (target.contains ("/Zo Radid/diag/") && target.endsWith (suffix))
+            return fd.loadFileAsString();
+    }
+
+    return {};
+}
+
 int cacheBuildsLogged()
 {
-    const juce::File diag (juce::String (std::getenv ("XDG_CONFIG_HOME")) + "/Zo Radid/diag");
-    const auto logs = diag.findChildFiles (juce::File::findFiles, false,
-                                           "*-" + juce::String (qo::core::platform::currentProcessId()) + ".log");
-    if (logs.size() != 1)
-        return -1;
-
     juce::StringArray lines;
-    lines.addLines (logs.getFirst().loadFileAsString());
+    lines.addLines (processLog());
 
     int builds = 0;
     for (const auto& line : lines)
@@ -122,8 +133,8 @@ TEST (Typography, FontsOfAMissingTypefaceAreTheDefaultSans)
 TEST (Typography, TheCacheIsBuiltOnceWhileHoldersLive)
 {
     ScopedProcessorRegistration registration;
+    ASSERT_TRUE (processLog().isNotEmpty()) << "no log file";
     const auto before = cacheBuildsLogged();
-    ASSERT_GE (before, 0) << "no log file";
 
     {
         std::optional<Cache> shell (std::in_place);
