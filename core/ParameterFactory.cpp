@@ -7,12 +7,14 @@ namespace
 {
     std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, int versionHint, const juce::String& name,
                                                           juce::NormalisableRange<float> range, float defaultValue,
-                                                          std::function<juce::String (float)> toText)
+                                                          std::function<juce::String (float)> toText,
+                                                          std::function<float (const juce::String&)> fromText = nullptr)
     {
         return std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { id, versionHint }, name, range, defaultValue,
-            juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-                [toText = std::move (toText)] (float value, int) { return toText (value); }));
+            juce::AudioParameterFloatAttributes()
+                .withStringFromValueFunction ([toText = std::move (toText)] (float value, int) { return toText (value); })
+                .withValueFromStringFunction (std::move (fromText)));
     }
 
     // Every value a range produces is a legal step, stored as the float nearest
@@ -88,6 +90,21 @@ juce::String ParameterFactory::hzToText (float value, float min, const juce::Str
     return juce::String (value / 1000.0f, 1) + " kHz";
 }
 
+// Reads back what hzToText shows: "1.5 kHz" is 1500 Hz and the off label the
+// lowest setting. Like JUCE's own reading, anything else after the number is
+// ignored.
+float ParameterFactory::hzFromText (const juce::String& text, float min, const juce::String& offLabel)
+{
+    const auto trimmed = text.trim();
+
+    if (offLabel.isNotEmpty() && trimmed.equalsIgnoreCase (offLabel))
+        return min;
+
+    const auto number = trimmed.initialSectionContainingOnly ("+-.0123456789");
+    const auto unit = trimmed.substring (number.length()).trimStart();
+    return number.getFloatValue() * (unit.startsWithIgnoreCase ("k") ? 1000.0f : 1.0f);
+}
+
 std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeDb (const juce::String& id, int versionHint, const juce::String& name,
                                                                      float min, float max, float defaultValue)
 {
@@ -104,7 +121,8 @@ std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeHz (const juce:
                                                                      float min, float max, float defaultValue, const juce::String& offLabel)
 {
     return makeFloat (id, versionHint, name, makeRange (min, max, 0.1, skewForCentre (min, max, std::sqrt (min * max))), defaultValue,
-                      [min, offLabel] (float value) { return hzToText (value, min, offLabel); });
+                      [min, offLabel] (float value) { return hzToText (value, min, offLabel); },
+                      [min, offLabel] (const juce::String& text) { return hzFromText (text, min, offLabel); });
 }
 
 std::unique_ptr<juce::AudioParameterBool> ParameterFactory::makeBypassParameter()

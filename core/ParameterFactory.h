@@ -23,6 +23,7 @@ struct ParameterFactory final
     static juce::String dbToText (float value);
     static juce::String msToText (float value);
     static juce::String hzToText (float value, float min, const juce::String& offLabel);
+    static float hzFromText (const juce::String& text, float min, const juce::String& offLabel);
 };
 
 } // namespace qo::core

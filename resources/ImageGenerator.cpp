@@ -14,12 +14,49 @@ namespace
     const juce::Colour moonLight (0xfff4efd8);
     const juce::Colour moonShade (0xffc9c2a3);
 
-    juce::Path crescent (juce::Rectangle<float> disc, float bite)
+    // Angle of p seen from c, clockwise from 12 o'clock.
+    float angleOf (juce::Point<float> c, juce::Point<float> p) { return std::atan2 (p.x - c.x, c.y - p.y); }
+
+    // The end angle for an arc from `from` to `to` around a centre that passes `through`.
+    float endAngleVia (float from, float to, float through)
     {
+        const auto wrap = [from] (float a)
+        {
+            while (a < from)
+                a += juce::MathConstants<float>::twoPi;
+            while (a >= from + juce::MathConstants<float>::twoPi)
+                a -= juce::MathConstants<float>::twoPi;
+            return a;
+        };
+        const auto end = wrap (to);
+        return wrap (through) < end ? end : end - juce::MathConstants<float>::twoPi;
+    }
+
+    // A disc with a smaller disc bitten out of its upper right.
+    juce::Path crescent (juce::Rectangle<float> disc)
+    {
+        const auto c1 = disc.getCentre();
+        const auto r1 = disc.getWidth() * 0.5f;
+        const auto r2 = r1 * 0.8f;
+        const auto c2 = c1 + juce::Point<float> (r1 * 0.42f, -r1 * 0.3f);
+
+        // The two points where the circles cross.
+        const auto d = c1.getDistanceFrom (c2);
+        const auto a = (r1 * r1 - r2 * r2 + d * d) / (2.0f * d);
+        const auto h = std::sqrt (r1 * r1 - a * a);
+        const auto mid = c1 + (c2 - c1) * (a / d);
+        const juce::Point<float> normal ((c2.y - c1.y) / d, -(c2.x - c1.x) / d);
+        const auto p1 = mid + normal * h;
+        const auto p2 = mid - normal * h;
+
         juce::Path p;
-        p.addEllipse (disc);
-        p.addEllipse (disc.translated (disc.getWidth() * bite, -disc.getHeight() * bite * 0.45f).reduced (disc.getWidth() * 0.11f));
-        p.setUsingNonZeroWinding (false);
+        const auto outerFrom = angleOf (c1, p1);
+        p.addCentredArc (c1.x, c1.y, r1, r1, 0.0f, outerFrom,
+                         endAngleVia (outerFrom, angleOf (c1, p2), angleOf (c2, c1)), true);
+        const auto innerFrom = angleOf (c2, p2);
+        p.addCentredArc (c2.x, c2.y, r2, r2, 0.0f, innerFrom,
+                         endAngleVia (innerFrom, angleOf (c2, p1), angleOf (c2, c1)), false);
+        p.closeSubPath();
         return p;
     }
 
@@ -29,7 +66,7 @@ namespace
         juce::Graphics g (image);
 
         g.setColour (ink);
-        g.fillPath (crescent ({ 8.0f, 8.0f, 272.0f, 272.0f }, 0.23f));
+        g.fillPath (crescent ({ 8.0f, 8.0f, 272.0f, 272.0f }));
 
         auto font = juce::Font (juce::FontOptions (typeface).withHeight (250.0f));
         g.setFont (font);
@@ -42,7 +79,7 @@ namespace
         juce::Image image (juce::Image::ARGB, 1024, 1024, true);
         juce::Graphics g (image);
         const juce::Rectangle<float> disc (32.0f, 32.0f, 960.0f, 960.0f);
-        const auto shape = crescent (disc, 0.23f);
+        const auto shape = crescent (disc);
 
         g.setGradientFill (juce::ColourGradient (moonLight, 200.0f, 180.0f, moonShade, 700.0f, 940.0f, false));
         g.fillPath (shape);

@@ -119,7 +119,7 @@ TEST (ParameterFactory, ValueToText)
     }
 }
 
-TEST (ParameterFactory, TextToValueUsesTheLeadingNumberAndClamps)
+TEST (ParameterFactory, TextToValueReadsTheShownUnitsAndClamps)
 {
     struct Row
     {
@@ -131,9 +131,17 @@ TEST (ParameterFactory, TextToValueUsesTheLeadingNumberAndClamps)
     const Row rows[] = {
         { "threshold", "-12.5 dB", -12.5f },
         { "release", "250", 250.0f },
-        { "scHpf", "1.2 kHz", 20.0f },
-        { "scHpf", "off", 20.0f },
         { "hold", "9999 ms", 500.0f },
+        { "scHpf", "1.2 kHz", 1200.0f },
+        { "scHpf", "1.5kHz", 1500.0f },
+        { "scHpf", " 2 k", 2000.0f },
+        { "scHpf", "1.5 KHZ", 1500.0f },
+        { "scHpf", "1500 Hz", 1500.0f },
+        { "scHpf", "440", 440.0f },
+        { "scHpf", "5 kHz", 2000.0f },
+        { "scHpf", "0.01 kHz", 20.0f },
+        { "scHpf", "off", 20.0f },
+        { "scHpf", "Off ", 20.0f },
     };
 
     for (const auto& row : rows)

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Shadow.h"
+#include "Theme.h"
+#include "ValueChip.h"
+#include "core/StateManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qo::gui
+{
+
+// The rotary control of one float parameter: caption, disc with track and
+// value arcs, and a value chip under it. An invisible slider over the disc
+// does the mouse work; the disc is drawn once per size and pixel scale.
+class Knob final : public juce::Component
+{
+public:
+    enum class Size
+    {
+        Large = 0,
+        Medium = 1,
+        Small = 2
+    };
+
+    class SilentSlider final : public juce::Slider
+    {
+    public:
+        SilentSlider() : juce::Slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox) {}
+        void paint (juce::Graphics&) override {}
+    };
+
+    Knob (core::StateManager& stateManager, const juce::String& parameterId, const juce::String& label, const Theme& theme,
+          bool bipolar, const juce::String& tooltip, Size size);
+
+    void resized() override;
+    void paint (juce::Graphics& g) override;
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    // The pre-rendered disc; null until the first paint.
+    const juce::Image& getBodyCache() const noexcept { return bodyCache; }
+
+private:
+    juce::Rectangle<float> getDiscBounds() const;
+    void renderBodyCache (float scale);
+
+    SilentSlider slider;
+    Theme theme;
+    juce::String label;
+    bool bipolar;
+    bool hovered = false;
+    bool dragging = false;
+    Size size;
+    DropShadow outerShadow;
+    DropShadow contactShadow;
+    InnerShadow innerHighlight;
+    core::StateManager& stateManager;
+    juce::RangedAudioParameter* parameter = nullptr;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<ValueChip> chip;
+    juce::Rectangle<int> labelArea;
+    juce::Rectangle<int> knobArea;
+    juce::Image bodyCache;
+    float bodyCacheScale = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
+};
+
+} // namespace qo::gui

@@ -1,0 +1,307 @@
+#include "ValueChip.h"
+
+#include "qo_Typography.h"
+
+namespace qo::gui
+{
+
+namespace
+{
+    bool startsWithNumber (const juce::String& text)
+    {
+        auto c = text.getCharPointer();
+
+        if (*c == '+' || *c == '-')
+            ++c;
+
+        if (*c == '.')
+            ++c;
+
+        return juce::CharacterFunctions::isDigit (*c);
+    }
+
+    float defaultValueOf (const juce::RangedAudioParameter& parameter)
+    {
+        return parameter.getNormalisableRange().snapToLegalValue (
+            parameter.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getDefaultValue())));
+    }
+} // namespace
+
+class ValueChip::AccessibleValue final : public juce::AccessibilityValueInterface
+{
+public:
+    explicit AccessibleValue (ValueChip& c) : chip (c) {}
+
+    bool isReadOnly() const override { return chip.parameter == nullptr; }
+
+    double getCurrentValue() const override
+    {
+        const auto* p = chip.parameter;
+        return p == nullptr ? 0.0 : (double) p->convertFrom0to1 (p->getValue());
+    }
+
+    juce::String getCurrentValueAsString() const override { return chip.getValueText(); }
+
+    void setValue (double newValue) override { chip.applyValue ((float) newValue); }
+
+    void setValueAsString (const juce::String& newValue) override { chip.applyText (newValue); }
+
+    AccessibleValueRange getRange() const override
+    {
+        if (chip.parameter == nullptr)
+            return {};
+
+        const auto& range = chip.parameter->getNormalisableRange();
+        return { { (double) range.start, (double) range.end }, (double) range.interval };
+    }
+
+private:
+    ValueChip& chip;
+};
+
+ValueChip::ValueChip (core::StateManager& sm, const juce::String& parameterId, const Theme& t, const juce::String& tooltip)
+    : theme (t),
+      shadow (t.controlShadow),
+      stateManager (sm)
+{
+    if (stateManager.getValueTreeState().getParameter (parameterId) != nullptr)
+    {
+        parameter = &stateManager.getParameter (parameterId);
+        attachment = std::make_unique<juce::ParameterAttachment> (
+            *parameter,
+            [this] (float)
+            {
+                repaint();
+                if (auto* handler = getAccessibilityHandler())
+                    handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+            },
+            nullptr);
+        attachment->sendInitialUpdate();
+        setTitle (parameter->getName (256));
+    }
+    else
+    {
+        setEnabled (false);
+    }
+
+    if (tooltip.isNotEmpty())
+    {
+        getProperties().set ("qoTooltip", tooltip);
+        setHelpText (tooltip);
+    }
+
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+}
+
+void ValueChip::paint (juce::Graphics& g)
+{
+    const auto w = juce::jmax ((float) getWidth() - 2.0f, 0.0f);
+    const auto h = juce::jmax ((float) getHeight() - 2.0f, 0.0f);
+
+    juce::Path pill;
+    pill.addRoundedRectangle (1.0f, 1.0f, w, h, h / 2.0f);
+
+    shadow.render (g, pill);
+    g.setColour (theme.surface);
+    g.fillPath (pill);
+
+    g.setColour (dragHighlight ? theme.accent : theme.surfaceStroke);
+    g.drawRoundedRectangle ({ 1.5f, 1.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f) }, h / 2.0f,
+                            dragHighlight ? 1.4f : 1.0f);
+
+    if (editor == nullptr && parameter != nullptr)
+    {
+        g.setColour (theme.textPrimary);
+        g.setFont (bodyFont (juce::jmin (h * 0.68f, 13.5f)));
+        g.drawText (parameter->getCurrentValueAsText(), juce::Rectangle<float> (1.0f, 1.0f, w, h), juce::Justification::centred, true);
+    }
+}
+
+void ValueChip::resized()
+{
+    if (editor != nullptr)
+        editor->setBounds (getEditorBounds());
+}
+
+juce::Rectangle<int> ValueChip::getEditorBounds() const
+{
+    return { 2, 2, juce::jmax (getWidth() - 4, 0), juce::jmax (getHeight() - 4, 0) };
+}
+
+void ValueChip::mouseDown (const juce::MouseEvent& e)
+{
+    openAfterClick.stopTimer();
+
+    if (parameter == nullptr)
+        return;
+
+    dragStartValue = parameter->getValue();
+    dragStartY = lastDragY = e.position.y;
+    dragFine = e.mods.isShiftDown();
+    dragging = false;
+}
+
+void ValueChip::mouseDrag (const juce::MouseEvent& e)
+{
+    if (parameter == nullptr)
+        return;
+
+    if (! dragging && e.getDistanceFromDragStart() > 3)
+    {
+        dragging = true;
+        dragHighlight = true;
+        stateManager.beginUndoTransaction();
+        attachment->beginGesture();
+        repaint();
+    }
+
+    if (! dragging)
+    {
+        lastDragY = e.position.y;
+        return;
+    }
+
+    // A new scale measured from the mouse-down would move the value at once,
+    // so the drag starts afresh from the last event: only the movement since
+    // then takes the new scale.
+    if (e.mods.isShiftDown() != dragFine)
+    {
+        dragFine = e.mods.isShiftDown();
+        dragStartValue = parameter->getValue();
+        dragStartY = lastDragY;
+    }
+
+    lastDragY = e.position.y;
+    const auto pixelsForRange = dragFine ? 900.0f : 220.0f;
+    const auto dy = (float) juce::roundToInt (e.position.y - dragStartY);
+    const auto n = juce::jlimit (0.0f, 1.0f, dragStartValue - dy / pixelsForRange);
+    attachment->setValueAsPartOfGesture (parameter->getNormalisableRange().snapToLegalValue (parameter->convertFrom0to1 (n)));
+}
+
+void ValueChip::mouseUp (const juce::MouseEvent& e)
+{
+    if (parameter == nullptr)
+        return;
+
+    if (dragging)
+    {
+        attachment->endGesture();
+        dragHighlight = false;
+        repaint();
+    }
+    else if (e.getNumberOfClicks() == 1 && getLocalBounds().contains (e.getPosition()))
+    {
+        openAfterClick.startTimer (juce::MouseEvent::getDoubleClickTimeout());
+    }
+}
+
+void ValueChip::mouseDoubleClick (const juce::MouseEvent&)
+{
+    openAfterClick.stopTimer();
+
+    if (parameter == nullptr)
+        return;
+
+    stateManager.beginUndoTransaction();
+    attachment->setValueAsCompleteGesture (defaultValueOf (*parameter));
+}
+
+void ValueChip::openEditor()
+{
+    if (parameter == nullptr)
+        return;
+
+    editor = std::make_unique<juce::TextEditor>();
+    addAndMakeVisible (*editor);
+    editor->setBounds (getEditorBounds());
+
+    // Only now: text added before the editor had a parent took the colours
+    // of JUCE's dark scheme.
+    editor->setColour (juce::TextEditor::backgroundColourId, theme.surface);
+    editor->setColour (juce::TextEditor::textColourId, theme.textPrimary);
+    editor->setColour (juce::TextEditor::outlineColourId, theme.surfaceStroke);
+    editor->setColour (juce::TextEditor::focusedOutlineColourId, theme.accent);
+    editor->setColour (juce::TextEditor::highlightColourId, theme.accentSoft);
+    editor->setColour (juce::TextEditor::highlightedTextColourId, theme.textPrimary);
+    editor->setColour (juce::CaretComponent::caretColourId, theme.textPrimary);
+
+    editor->setJustification (juce::Justification::centred);
+    editor->setFont (bodyFont (12.0f));
+    textWhenOpened = parameter->getCurrentValueAsText();
+    editor->setText (textWhenOpened, false);
+    editor->setSelectAllWhenFocused (true);
+    editor->addListener (this);
+
+    editor->grabKeyboardFocus();
+    repaint();
+}
+
+void ValueChip::commitEditor (bool apply)
+{
+    if (editor == nullptr)
+        return;
+
+    const auto text = editor->getText().trim();
+    editor->removeListener (this);
+    removeChildComponent (editor.get());
+
+    // This runs inside the editor's own callbacks, so it must outlive them.
+    juce::MessageManager::callAsync ([doomed = std::shared_ptr<juce::TextEditor> (std::move (editor))]() mutable { doomed.reset(); });
+
+    // Leaving without typing must not write the rounded text back.
+    if (apply && text != textWhenOpened)
+        applyText (text);
+
+    repaint();
+}
+
+juce::String ValueChip::getValueText() const
+{
+    return parameter == nullptr ? juce::String() : parameter->getCurrentValueAsText();
+}
+
+bool ValueChip::applyText (const juce::String& text)
+{
+    if (parameter == nullptr)
+        return false;
+
+    const auto trimmed = text.trim();
+    const auto normalised = parameter->getValueForText (trimmed);
+
+    // JUCE reads any text without a leading number as 0, which would throw
+    // the value to wherever 0 lies; words the parameter shows, like "off",
+    // read back as what they show.
+    if (! startsWithNumber (trimmed) && ! parameter->getText (normalised, 0).equalsIgnoreCase (trimmed))
+        return false;
+
+    applyValue (parameter->convertFrom0to1 (normalised));
+    return true;
+}
+
+void ValueChip::applyValue (float plainValue)
+{
+    if (parameter == nullptr)
+        return;
+
+    stateManager.beginUndoTransaction();
+    attachment->setValueAsCompleteGesture (parameter->getNormalisableRange().snapToLegalValue (plainValue));
+}
+
+std::unique_ptr<juce::AccessibilityValueInterface> ValueChip::createAccessibleValue()
+{
+    return std::make_unique<AccessibleValue> (*this);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ValueChip::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::slider, juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { createAccessibleValue() });
+}
+
+void ValueChip::textEditorReturnKeyPressed (juce::TextEditor&) { commitEditor (true); }
+
+void ValueChip::textEditorEscapeKeyPressed (juce::TextEditor&) { commitEditor (false); }
+
+void ValueChip::textEditorFocusLost (juce::TextEditor&) { commitEditor (true); }
+
+} // namespace qo::gui

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Shadow.h"
+#include "Theme.h"
+#include "core/StateManager.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qo::gui
+{
+
+// The pill that shows a parameter's value as text and edits it: drag it
+// vertically, click it to type a value, double-click it to reset.
+class ValueChip final : public juce::Component,
+                        public juce::TextEditor::Listener
+{
+public:
+    ValueChip (core::StateManager& stateManager, const juce::String& parameterId, const Theme& theme, const juce::String& tooltip);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+
+    void openEditor();
+    void commitEditor (bool apply);
+
+    // The parameter's value as shown; empty without a parameter.
+    juce::String getValueText() const;
+
+    // Sets the value a user typed, as one undo step. Text that is neither a
+    // number nor a word the parameter shows itself changes nothing.
+    bool applyText (const juce::String& text);
+
+    // For the knob, which speaks for its chip to screen readers.
+    std::unique_ptr<juce::AccessibilityValueInterface> createAccessibleValue();
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
+    void textEditorFocusLost (juce::TextEditor&) override;
+
+private:
+    class AccessibleValue;
+
+    void applyValue (float plainValue);
+    juce::Rectangle<int> getEditorBounds() const;
+
+    Theme theme;
+    DropShadow shadow;
+    core::StateManager& stateManager;
+    juce::RangedAudioParameter* parameter = nullptr;
+    std::unique_ptr<juce::ParameterAttachment> attachment;
+    std::unique_ptr<juce::TextEditor> editor;
+    juce::String textWhenOpened;
+
+    // A single click opens the editor only once it cannot be the first half
+    // of a double-click, which would otherwise land on the editor.
+    juce::TimedCallback openAfterClick { [this] { openAfterClick.stopTimer(); openEditor(); } };
+
+    float dragStartValue = 0.0f;
+    float dragStartY = 0.0f;
+    float lastDragY = 0.0f;
+    bool dragFine = false;
+    bool dragging = false;
+    bool dragHighlight = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ValueChip)
+};
+
+} // namespace qo::gui

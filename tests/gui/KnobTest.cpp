@@ -1,0 +1,247 @@
+#include "ToolkitFixture.h"
+#include "gui/Knob.h"
+
+namespace
+{
+using qo::gui::Knob;
+using qo::gui::ValueChip;
+using namespace qo::test;
+
+class KnobTest : public ToolkitTest
+{
+protected:
+    std::unique_ptr<Knob> makeKnob (const juce::String& id, bool bipolar = false)
+    {
+        auto knob = std::make_unique<Knob> (state(), id, "threshold", theme, bipolar, "tip", Knob::Size::Large);
+        knob->setSize (90, 130);
+        return knob;
+    }
+
+    static juce::Slider& sliderOf (Knob& knob) { return dynamic_cast<juce::Slider&> (*knob.getChildComponent (0)); }
+    static ValueChip& chipOf (Knob& knob) { return dynamic_cast<ValueChip&> (*knob.getChildComponent (1)); }
+
+    static bool isOpaqueDark (juce::Colour c) { return c.getAlpha() >= 250 && c.getPerceivedBrightness() < 0.35f; }
+};
+} // namespace
+
+TEST_F (KnobTest, LargeKnobLayout)
+{
+    auto knob = makeKnob ("threshold");
+
+    EXPECT_EQ (sliderOf (*knob).getBounds(), juce::Rectangle<int> (0, 15, 90, 90)); // the knob area
+    EXPECT_EQ (chipOf (*knob).getBounds(), juce::Rectangle<int> (13, 110, 64, 20));
+
+    // The disc is 76 px wide at (7, 22): probes two pixels inside and outside
+    // each edge, where only the disc is opaque (shadows are translucent).
+    struct Row
+    {
+        float x, y;
+        bool onDisc;
+    };
+
+    const Row rows[] = {
+        { 9.0f, 60.0f, true }, { 5.0f, 60.0f, false },   // left edge at 7
+        { 81.0f, 60.0f, true }, { 85.0f, 60.0f, false }, // right edge at 83
+        { 45.0f, 24.0f, true }, { 45.0f, 20.0f, false }, // top edge at 22
+        { 45.0f, 96.0f, true }, { 45.0f, 100.0f, false } // bottom edge at 98
+    };
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        const auto image = paintToImage (*knob, scale);
+
+        for (const auto& row : rows)
+        {
+            const auto pixel = image.getPixelAt (juce::roundToInt (row.x * scale), juce::roundToInt (row.y * scale));
+            EXPECT_EQ (pixel.getAlpha() == 255, row.onDisc)
+                << "scale " << scale << " at " << row.x << ", " << row.y << ": " << pixel.toDisplayString (true);
+        }
+    }
+}
+
+TEST_F (KnobTest, KnobWithoutItsParameterIsDisabledWithoutChipOrArcs)
+{
+    struct Row
+    {
+        const char* id;
+        bool bound;
+    };
+
+    for (const auto& row : { Row { "threshold", true }, Row { "missing", false } })
+    {
+        SCOPED_TRACE (row.id);
+        auto knob = makeKnob (row.id);
+        const auto image = paintToImage (*knob);
+
+        EXPECT_EQ (knob->isEnabled(), row.bound);
+        EXPECT_EQ (knob->getNumChildComponents(), row.bound ? 2 : 0);
+        EXPECT_EQ (knob->getProperties().contains ("qoTooltip"), row.bound);
+
+        // 3 o'clock on the track ring (radius 43 around (45, 60)); the value
+        // arc of -40 dB ends at 12 o'clock, so only the track reaches it.
+        EXPECT_EQ (isCloseTo (image.getPixelAt (87, 60), theme.arcTrack, 2), row.bound) << image.getPixelAt (87, 60).toDisplayString (true);
+        EXPECT_TRUE (isOpaqueDark (image.getPixelAt (45, 70))); // the disc is there either way
+    }
+}
+
+TEST_F (KnobTest, EveryUserActionIsItsOwnUndoStep)
+{
+    auto knob = makeKnob ("threshold");
+    auto& slider = sliderOf (*knob);
+    auto& chip = chipOf (*knob);
+
+    const auto knobDrag = [&slider] (float dy)
+    {
+        const juce::Point<float> down { 45.0f, 60.0f };
+        slider.mouseDown (mouseEvent (slider, down, down));
+        slider.mouseDrag (mouseEvent (slider, down.translated (0.0f, dy / 2.0f), down));
+        slider.mouseDrag (mouseEvent (slider, down.translated (0.0f, dy), down));
+        slider.mouseUp (mouseEvent (slider, down.translated (0.0f, dy), down, {}));
+    };
+
+    const auto knobDoubleClick = [&slider]
+    {
+        const juce::Point<float> at { 45.0f, 60.0f };
+        slider.mouseDown (mouseEvent (slider, at, at));
+        slider.mouseUp (mouseEvent (slider, at, at, {}));
+        slider.mouseDown (mouseEvent (slider, at, at, leftButton, 2));
+        slider.mouseUp (mouseEvent (slider, at, at, {}, 2));
+        slider.mouseDoubleClick (mouseEvent (slider, at, at, {}, 2));
+    };
+
+    const auto chipDrag = [&chip] (float dy)
+    {
+        const juce::Point<float> down { 32.0f, 10.0f };
+        chip.mouseDown (mouseEvent (chip, down, down));
+        chip.mouseDrag (mouseEvent (chip, down.translated (0.0f, dy / 2.0f), down));
+        chip.mouseDrag (mouseEvent (chip, down.translated (0.0f, dy), down));
+        chip.mouseUp (mouseEvent (chip, down.translated (0.0f, dy), down, {}));
+    };
+
+    const auto chipDoubleClick = [&chip]
+    {
+        const juce::Point<float> at { 32.0f, 10.0f };
+        chip.mouseDown (mouseEvent (chip, at, at));
+        chip.mouseUp (mouseEvent (chip, at, at, {}));
+        chip.mouseDown (mouseEvent (chip, at, at, leftButton, 2));
+        chip.mouseUp (mouseEvent (chip, at, at, {}, 2));
+        chip.mouseDoubleClick (mouseEvent (chip, at, at, {}, 2));
+    };
+
+    const auto chipTypes = [&chip] (const juce::String& text)
+    {
+        chip.openEditor();
+        auto& editor = dynamic_cast<juce::TextEditor&> (*chip.getChildComponent (0));
+        editor.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
+        for (auto c : text)
+            editor.keyPressed (juce::KeyPress ((int) c, {}, c));
+        editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        dispatchPendingMessages();
+    };
+
+    struct Row
+    {
+        const char* action;
+        std::function<void()> perform;
+        float after; // dB
+    };
+
+    // Knob: 170 px cover the range; chip: 220 px. Threshold starts at -40 dB.
+    const Row rows[] = {
+        { "knob drag 34 px up", [&] { knobDrag (-34.0f); }, -24.0f },
+        { "chip commit", [&] { chipTypes ("-12"); }, -12.0f },
+        { "knob double-click", knobDoubleClick, -40.0f },
+        { "chip drag 44 px down", [&] { chipDrag (44.0f); }, -56.0f },
+        { "chip double-click", chipDoubleClick, -40.0f },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.action);
+        row.perform();
+        flush();
+        EXPECT_NEAR (value ("threshold"), row.after, 1.0e-3f);
+        EXPECT_NEAR ((float) slider.getValue(), row.after, 1.0e-3f);
+    }
+
+    auto before = -40.0f;
+    std::vector<float> expectedAfterUndo;
+    for (const auto& row : rows)
+    {
+        expectedAfterUndo.push_back (before);
+        before = row.after;
+    }
+
+    for (size_t i = std::size (rows); i-- > 0;)
+    {
+        SCOPED_TRACE (juce::String ("undo of ") + rows[i].action);
+        ASSERT_TRUE (state().getUndoManager().undo());
+        EXPECT_NEAR (value ("threshold"), expectedAfterUndo[i], 1.0e-3f);
+    }
+
+    EXPECT_FALSE (state().getUndoManager().canUndo());
+}
+
+TEST_F (KnobTest, RepaintingReusesTheCachedBodyUntilScaleOrSizeChange)
+{
+    auto knob = makeKnob ("threshold");
+    EXPECT_FALSE (knob->getBodyCache().isValid());
+
+    paintToImage (*knob, 1.0f);
+    const auto atScale1 = knob->getBodyCache();
+    ASSERT_TRUE (atScale1.isValid());
+    EXPECT_EQ (atScale1.getBounds(), juce::Rectangle<int> (130, 130)); // knob area with 20 px around
+
+    const auto sameImage = [&knob] (const juce::Image& image) { return knob->getBodyCache().getPixelData() == image.getPixelData(); };
+
+    setValue ("threshold", -10.0f);
+    paintToImage (*knob, 1.0f);
+    EXPECT_TRUE (sameImage (atScale1)) << "a value change re-rendered the body";
+
+    paintToImage (*knob, 1.005f);
+    EXPECT_TRUE (sameImage (atScale1)) << "a scale within tolerance re-rendered the body";
+
+    paintToImage (*knob, 2.0f);
+    const auto atScale2 = knob->getBodyCache();
+    EXPECT_FALSE (sameImage (atScale1));
+    EXPECT_EQ (atScale2.getBounds(), juce::Rectangle<int> (260, 260));
+
+    setValue ("threshold", -70.0f);
+    paintToImage (*knob, 2.0f);
+    EXPECT_TRUE (sameImage (atScale2));
+
+    knob->setSize (100, 130);
+    paintToImage (*knob, 2.0f);
+    EXPECT_FALSE (sameImage (atScale2));
+    EXPECT_EQ (knob->getBodyCache().getBounds(), juce::Rectangle<int> (280, 260));
+}
+
+TEST_F (KnobTest, ScreenReadersSeeOneSliderNamedAfterTheParameter)
+{
+    auto knob = makeKnob ("threshold");
+    setValue ("threshold", -12.34f);
+
+    const auto handler = knob->createAccessibilityHandler();
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::slider);
+    EXPECT_EQ (handler->getTitle(), "Threshold");
+    EXPECT_FALSE (sliderOf (*knob).isAccessible()); // the knob speaks for both
+    EXPECT_FALSE (chipOf (*knob).isAccessible());
+
+    auto* valueInterface = handler->getValueInterface();
+    ASSERT_NE (valueInterface, nullptr);
+    EXPECT_EQ (valueInterface->getCurrentValueAsString(), "-12.3 dB");
+    EXPECT_NEAR (valueInterface->getCurrentValue(), -12.34, 1.0e-4);
+
+    valueInterface->setValue (-20.0);
+    EXPECT_FLOAT_EQ (value ("threshold"), -20.0f);
+    EXPECT_FLOAT_EQ ((float) sliderOf (*knob).getValue(), -20.0f);
+    EXPECT_EQ (valueInterface->getCurrentValueAsString(), "-20.0 dB");
+
+    valueInterface->setValueAsString ("-6.5 dB");
+    EXPECT_FLOAT_EQ (value ("threshold"), -6.5f);
+
+    auto unbound = makeKnob ("missing");
+    const auto unboundHandler = unbound->createAccessibilityHandler();
+    EXPECT_EQ (unboundHandler->getTitle(), "threshold");
+    EXPECT_EQ (unboundHandler->getValueInterface(), nullptr);
+}
