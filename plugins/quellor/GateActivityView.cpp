@@ -4,6 +4,8 @@
 #include "gui/PanelDrawing.h"
 #include "gui/qo_Typography.h"
 
+#include <cmath>
+
 namespace qo::plugins::quellor
 {
 
@@ -33,11 +35,6 @@ namespace
     float levelToY (float levelDb, const juce::Rectangle<float>& plot) noexcept
     {
         return plot.getY() + (plot.getHeight() - 2.0f) * juce::jlimit (0.0f, 1.0f, levelDb / floorDb);
-    }
-
-    juce::Rectangle<int> labelArea (const juce::Rectangle<float>& inner, const juce::Rectangle<float>& plot, float y)
-    {
-        return { (int) inner.getX(), (int) y - 5, (int) (plot.getX() - inner.getX()) - 5, 10 };
     }
 } // namespace
 
@@ -138,21 +135,25 @@ void GateActivityView::paint (juce::Graphics& g)
     }
     gui::drawCurveArea (g, curve, plot, theme);
 
-    g.setFont (gui::bodyFont (9.5f));
+    // Labels sit in the gap left of the plot.
+    const auto drawLabel = [&] (const juce::String& text, float y)
+    {
+        g.setColour (theme.textSecondary);
+        g.setFont (gui::bodyFont (9.5f));
+        g.drawText (text, juce::Rectangle<int> ((int) inner.getX(), (int) y - 5, (int) (plot.getX() - inner.getX()) - 5, 10),
+                    juce::Justification::centredRight, true);
+    };
+
     for (const auto level : { 0, -20, -40, -60 })
     {
         const auto y = levelToY ((float) level, plot);
         gui::drawMarkerLine (g, plot, y, theme, {});
         if (std::abs (y - thresholdY) > labelClearance)
-        {
-            g.setColour (theme.textSecondary);
-            g.drawText (juce::String (level), labelArea (inner, plot, y), juce::Justification::centredRight, true);
-        }
+            drawLabel (juce::String (level), y);
     }
 
     gui::drawMarkerLine (g, plot, thresholdY, theme, {});
-    g.setColour (theme.textSecondary);
-    g.drawText ("thr", labelArea (inner, plot, thresholdY), juce::Justification::centredRight, true);
+    drawLabel ("thr", thresholdY);
 
     const auto bx = plot.getRight() - 68.0f;
     const auto by = plot.getBottom() - 24.0f;

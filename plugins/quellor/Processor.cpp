@@ -236,7 +236,7 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
 
     core::MeterTelemetry::lowerTo (gateGainDb, blockMinGain);
     bypassCrossfader.process (buffer, isBypassed());
-    outputMeter.measure (buffer);
+    outputMeter.measure (buffer); // what leaves the plug-in, bypassed or not
 }
 
 int Processor::getNumMeterChannels() const

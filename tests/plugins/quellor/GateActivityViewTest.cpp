@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 using qo::plugins::quellor::GateActivityView;
 using qo::plugins::quellor::Processor;
