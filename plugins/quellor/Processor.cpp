@@ -235,8 +235,13 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     gainLinear = linear;
 
     core::MeterTelemetry::lowerTo (gateGainDb, blockMinGain);
-    outputMeter.measure (buffer);
     bypassCrossfader.process (buffer, isBypassed());
+    outputMeter.measure (buffer); // what leaves the plug-in, bypassed or not
+}
+
+int Processor::getNumMeterChannels() const
+{
+    return juce::jlimit (1, 2, getMainBusNumOutputChannels());
 }
 
 juce::AudioProcessorEditor* Processor::createEditor()
