@@ -9,7 +9,7 @@ namespace qo::gui
 
 namespace
 {
-    constexpr auto floorDb = -60.0f;
+    constexpr auto floorDb = -60.0f; // the bottom of the scale, whose top is 0 dB
     constexpr auto barGap = 3.0f;
     constexpr auto holdMs = 1500.0;
     constexpr auto visibleChange = 0.05f;
@@ -27,7 +27,9 @@ LevelMeter::LevelMeter (core::MeterTelemetry& telemetry, const Theme& themeToUse
       numChannels (juce::jlimit (1, 2, channelCount)),
       label (caption),
       clock (std::move (clockToUse)),
-      lastTickMs (clock())
+      lastTickMs (clock()),
+      captionFont (displayFont (10.0f)),
+      scaleFont (bodyFont (8.5f))
 {
     startTimer (33);
 }
@@ -135,7 +137,7 @@ void LevelMeter::resized()
 
 float LevelMeter::levelToY (float db) const noexcept
 {
-    return top + barsHeight - juce::jlimit (0.0f, 1.0f, (db - floorDb) / (0.0f - floorDb)) * barsHeight;
+    return top + barsHeight - juce::jlimit (0.0f, 1.0f, (db - floorDb) / -floorDb) * barsHeight;
 }
 
 void LevelMeter::paint (juce::Graphics& g)
@@ -146,7 +148,7 @@ void LevelMeter::paint (juce::Graphics& g)
     if (! captionArea.isEmpty())
     {
         g.setColour (theme.textSecondary);
-        g.setFont (displayFont (10.0f));
+        g.setFont (captionFont);
         g.drawText (label, captionArea, juce::Justification::centred, true);
     }
 
@@ -195,7 +197,7 @@ void LevelMeter::paint (juce::Graphics& g)
     }
 
     g.setColour (theme.textSecondary);
-    g.setFont (bodyFont (8.5f));
+    g.setFont (scaleFont);
 
     for (const auto& scaleLabel : scaleLabels)
         g.drawText (scaleLabel.text, scaleLabel.area, juce::Justification::centred, true);

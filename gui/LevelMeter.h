@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace qo::gui
 {
@@ -55,6 +56,7 @@ private:
     std::array<ChannelState, 2> channels;
     double lastTickMs = 0.0;
 
+    const juce::Font captionFont, scaleFont;
     juce::Rectangle<float> clipStrip, captionArea;
     float top = 0.0f, barsHeight = 0.0f, barWidth = 0.0f;
     std::vector<ScaleLabel> scaleLabels;

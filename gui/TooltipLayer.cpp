@@ -38,7 +38,7 @@ namespace
 } // namespace
 
 TooltipLayer::TooltipLayer (const Theme& themeToUse)
-    : theme (themeToUse), shadow (themeToUse.popupShadow)
+    : theme (themeToUse), shadow (themeToUse.popupShadow), font (bodyFont (fontHeight))
 {
     setInterceptsMouseClicks (false, false);
     setAlwaysOnTop (true);
@@ -79,7 +79,6 @@ void TooltipLayer::showNow()
 
     shownText = text;
 
-    const auto font = bodyFont (fontHeight);
     const auto textWidth = (int) std::ceil (juce::GlyphArrangement::getStringWidth (font, shownText)) + 8;
     const auto boxWidth = juce::jmin (textWidth, maxTextWidth);
 
@@ -117,7 +116,7 @@ void TooltipLayer::paint (juce::Graphics& g)
     g.drawRoundedRectangle (bounds.reduced (shadowRoom + 0.5f), theme.popupRadius, 1.0f);
 
     g.setColour (theme.textSecondary);
-    g.setFont (bodyFont (fontHeight));
+    g.setFont (font);
     g.drawFittedText (shownText, getLocalBounds().reduced (padding.x, padding.y), juce::Justification::centredLeft, maxLines, 0.0f);
 }
 

@@ -31,6 +31,7 @@ public:
 private:
     const Theme theme;
     DropShadow shadow;
+    const juce::Font font;
     juce::String shownText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TooltipLayer)
