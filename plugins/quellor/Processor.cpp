@@ -1,5 +1,7 @@
 #include "Processor.h"
 
+#include "Editor.h"
+
 #include "GainMath.h"
 #include "core/ParameterFactory.h"
 
@@ -246,7 +248,7 @@ int Processor::getNumMeterChannels() const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 } // namespace qo::plugins::quellor
