@@ -1,5 +1,7 @@
 #include "PresetManager.h"
 
+#include "UserFolder.h"
+
 namespace qo::core
 {
 
@@ -60,13 +62,8 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, juce::S
 
 juce::File PresetManager::getPresetFolder() const
 {
-    const auto userFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-
-    // Without a user folder the path would start at the root of the drive.
-    if (userFolder == juce::File())
-        return {};
-
-    return userFolder.getChildFile ("Zo Radid").getChildFile (pluginName).getChildFile ("Presets");
+    const auto folder = getPluginUserFolder (pluginName);
+    return folder == juce::File() ? juce::File() : folder.getChildFile ("Presets");
 }
 
 juce::StringArray PresetManager::getFactoryPresetNames() const

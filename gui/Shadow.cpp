@@ -1,5 +1,6 @@
 #include "Shadow.h"
 
+#include <cmath>
 #include <vector>
 
 namespace qo::gui
@@ -10,36 +11,44 @@ namespace
     // Blur radius as the shadow designers give it: sigma is half of it.
     float sigmaFor (int radius, float scale) { return (float) radius * 0.5f * scale; }
 
-    // Box widths whose three passes approximate a Gaussian of this sigma.
-    std::array<int, 3> boxRadii (float sigma)
-    {
-        const auto ideal = std::sqrt (12.0f * sigma * sigma / 3.0f + 1.0f);
-        auto lower = (int) std::floor (ideal);
-        if (lower % 2 == 0)
-            --lower;
-        const auto upper = lower + 2;
-        const auto mIdeal = (12.0f * sigma * sigma - 3.0f * (float) (lower * lower) - 12.0f * (float) lower - 9.0f)
-                            / (-4.0f * (float) lower - 4.0f);
-        const auto m = juce::roundToInt (mIdeal);
+    // Below this a blur would not move ink by a visible amount.
+    constexpr float minimumSigma = 0.2f;
 
-        std::array<int, 3> radii {};
-        for (int i = 0; i < 3; ++i)
-            radii[(size_t) i] = ((i < m ? lower : upper) - 1) / 2;
-        return radii;
+    // One pass of a box with fractional ends: whole taps out to radius and
+    // `edge` of a tap one further on each side. Whole-tap boxes jump in
+    // variance, which for small blurs misses the Gaussian by a visible amount;
+    // the fractional ends give three passes exactly the variance of sigma.
+    struct Box
+    {
+        int radius = 0;
+        float edge = 0.0f;
+    };
+
+    Box boxFor (float sigma)
+    {
+        const auto variance = sigma * sigma / 3.0f;
+        const auto wholeTapVariance = [] (int r) { return (float) (r * (r + 1)) / 3.0f; };
+
+        Box box;
+        while (wholeTapVariance (box.radius + 1) <= variance)
+            ++box.radius;
+
+        const auto r = (float) box.radius;
+        box.edge = (2.0f * r + 1.0f) * (variance - wholeTapVariance (box.radius))
+                   / (2.0f * ((r + 1.0f) * (r + 1.0f) - variance));
+        return box;
     }
 
-    // One running-sum box pass along a line of n values spaced by stride.
-    void boxPass (float* line, int n, int stride, int r, std::vector<float>& scratch)
+    // One running-sum pass along a line of n values spaced by stride.
+    void boxPass (float* line, int n, int stride, Box box, std::vector<float>& scratch)
     {
-        if (r <= 0 || n <= 0)
-            return;
-
         scratch.resize ((size_t) n);
         for (int i = 0; i < n; ++i)
             scratch[(size_t) i] = line[i * stride];
 
         const auto at = [&scratch, n] (int i) { return (i < 0 || i >= n) ? 0.0f : scratch[(size_t) i]; };
-        const auto norm = 1.0f / (float) (2 * r + 1);
+        const auto r = box.radius;
+        const auto norm = 1.0f / ((float) (2 * r + 1) + 2.0f * box.edge);
         auto sum = 0.0f;
 
         for (int i = -r; i <= r; ++i)
@@ -47,9 +56,19 @@ namespace
 
         for (int i = 0; i < n; ++i)
         {
-            line[i * stride] = sum * norm;
+            line[i * stride] = (sum + box.edge * (at (i - r - 1) + at (i + r + 1))) * norm;
             sum += at (i + r + 1) - at (i - r);
         }
+    }
+
+    // How far the three passes carry ink, in pixels.
+    int blurReach (float sigma)
+    {
+        if (sigma < minimumSigma)
+            return 0;
+
+        const auto box = boxFor (sigma);
+        return 3 * (box.radius + (box.edge > 0.0f ? 1 : 0));
     }
 
     struct Mask
@@ -58,19 +77,23 @@ namespace
         juce::Point<float> origin; // user-space position of the image's top left
     };
 
-    // The path's silhouette (or its inverse) at physical scale, with room for the blur.
-    Mask makeMask (const juce::Path& path, float scale, int radius, int spread, bool inverted)
+    // The path's silhouette (or its inverse) at physical scale, with room
+    // around it for everything the blur spreads and, for an inner shadow,
+    // for the offset, so the shifted mask still covers the whole path.
+    Mask makeMask (const juce::Path& path, float scale, int radius, int spread, int offsetReach, bool inverted)
     {
-        const auto margin = (float) (radius + spread + 2);
+        const auto sigma = sigmaFor (radius, scale);
+        const auto margin = (float) blurReach (sigma) / scale + (float) (spread + offsetReach + 1);
         const auto area = path.getBounds().expanded (margin).getSmallestIntegerContainer().toFloat();
         const auto w = juce::jmax (1, (int) std::ceil (area.getWidth() * scale));
         const auto h = juce::jmax (1, (int) std::ceil (area.getHeight() * scale));
+        const auto toMask = juce::AffineTransform::translation (-area.getX(), -area.getY()).scaled (scale);
 
         Mask mask { juce::Image (juce::Image::SingleChannel, w, h, true, juce::SoftwareImageType()), area.getTopLeft() };
 
         {
             juce::Graphics g (mask.image);
-            g.addTransform (juce::AffineTransform::translation (-area.getX(), -area.getY()).scaled (scale));
+            g.addTransform (toMask);
             g.setColour (juce::Colours::white);
             g.fillPath (path);
         }
@@ -88,12 +111,12 @@ namespace
         if (spread > 0)
         {
             juce::Graphics g (mask.image);
-            g.addTransform (juce::AffineTransform::translation (-area.getX(), -area.getY()).scaled (scale));
+            g.addTransform (toMask);
             g.setColour (juce::Colours::white);
             g.strokePath (path, juce::PathStrokeType ((float) spread * 2.0f));
         }
 
-        blurAlpha (mask.image, sigmaFor (radius, scale));
+        blurAlpha (mask.image, sigma);
         return mask;
     }
 
@@ -114,7 +137,7 @@ namespace
 
 void blurAlpha (juce::Image& image, float sigma)
 {
-    if (sigma < 0.2f || ! image.isValid())
+    if (sigma < minimumSigma || ! image.isValid())
         return;
 
     const auto w = image.getWidth();
@@ -129,12 +152,14 @@ void blurAlpha (juce::Image& image, float sigma)
                 values[(size_t) (y * w + x)] = (float) *data.getPixelPointer (x, y) / 255.0f;
     }
 
-    for (const auto r : boxRadii (sigma))
+    const auto box = boxFor (sigma);
+
+    for (int pass = 0; pass < 3; ++pass)
     {
         for (int y = 0; y < h; ++y)
-            boxPass (values.data() + y * w, w, 1, r, scratch);
+            boxPass (values.data() + y * w, w, 1, box, scratch);
         for (int x = 0; x < w; ++x)
-            boxPass (values.data() + x, h, w, r, scratch);
+            boxPass (values.data() + x, h, w, box, scratch);
     }
 
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
@@ -162,7 +187,7 @@ void DropShadow::render (juce::Graphics& g, const juce::Path& path)
 
     if (! mask.isValid() || std::abs (scale - cachedScale) > 0.001f || path != cachedPath)
     {
-        auto made = makeMask (path, scale, radius, spread, false);
+        auto made = makeMask (path, scale, radius, spread, 0, false);
         mask = made.image;
         maskOrigin = made.origin;
         cachedPath = path;
@@ -186,7 +211,7 @@ void InnerShadow::render (juce::Graphics& g, const juce::Path& path)
 
     if (! mask.isValid() || std::abs (scale - cachedScale) > 0.001f || path != cachedPath)
     {
-        auto made = makeMask (path, scale, radius, spread, true);
+        auto made = makeMask (path, scale, radius, spread, juce::jmax (std::abs (offset.x), std::abs (offset.y)), true);
         mask = made.image;
         maskOrigin = made.origin;
         cachedPath = path;

@@ -1,5 +1,7 @@
 #include "Processor.h"
 
+#include "Editor.h"
+
 #include "GainMath.h"
 #include "core/ParameterFactory.h"
 
@@ -235,13 +237,18 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     gainLinear = linear;
 
     core::MeterTelemetry::lowerTo (gateGainDb, blockMinGain);
-    outputMeter.measure (buffer);
     bypassCrossfader.process (buffer, isBypassed());
+    outputMeter.measure (buffer); // what leaves the plug-in, bypassed or not
+}
+
+int Processor::getNumMeterChannels() const
+{
+    return juce::jlimit (1, 2, getMainBusNumOutputChannels());
 }
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 } // namespace qo::plugins::quellor

@@ -9,6 +9,8 @@
 #include "core/MeterTelemetry.h"
 #include "core/ProcessorBase.h"
 
+#include <limits>
+
 namespace qo::plugins::quellor
 {
 
@@ -28,8 +30,15 @@ public:
 
     juce::AudioProcessorEditor* createEditor() override;
 
+    // Both meters measure this many channels: 1 on a mono instance, else 2.
+    int getNumMeterChannels() const;
+
+    // What gateGainDb holds until a block lowers it. A reader exchanges it back
+    // in, so reading it means no block has run since the previous read.
+    static constexpr float noBlockGainDb = std::numeric_limits<float>::infinity();
+
     core::MeterTelemetry inputMeter, outputMeter;
-    std::atomic<float> gateGainDb { 0.0f };
+    std::atomic<float> gateGainDb { noBlockGainDb };
 
 private:
     std::atomic<float>& thresholdValue;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using qo::test::GateHarness;
 using qo::test::SignalBuilder;
 
@@ -73,11 +76,12 @@ TEST (GateBypass, CrossfadesLinearlyOverThirtyMs)
     }
 }
 
-// Fully bypassed, the host hears the input delayed by the lookahead, while the
-// gate keeps running and the output meter shows what it would have let through.
+// Fully bypassed, the host hears the input delayed by the lookahead, and the
+// output meter shows just that, while the gate keeps running underneath.
 TEST (GateBypass, FullyBypassedPassesTheDelayedInputWhileTheGateRuns)
 {
     constexpr double sampleRate = 48000.0;
+    constexpr int lookahead = 72;
     GateHarness gate;
     gate.set ("threshold", thresholdDb);
     gate.set ("range", rangeDb);
@@ -98,29 +102,33 @@ TEST (GateBypass, FullyBypassedPassesTheDelayedInputWhileTheGateRuns)
     const auto input = builder.toBuffer();
     auto output = input;
 
-    const auto readMeters = [&]
+    const auto readOutputMeter = [&] { return gate.processor.outputMeter.peak[0].exchange (0.0f); };
+    const auto delayedInputPeak = [&] (int from, int to)
     {
-        return std::array<float, 2> { gate.processor.inputMeter.peak[0].exchange (0.0f),
-                                      gate.processor.outputMeter.peak[0].exchange (0.0f) };
+        auto peak = 0.0f;
+        for (int i = from; i < to; ++i)
+            peak = std::max (peak, std::abs (input.getSample (0, i - lookahead)));
+        return peak;
     };
 
     gate.process (output, blockSize, 0, loudAt);
-    readMeters();
-    gate.process (output, blockSize, loudAt, quietAt);
-    const auto loud = readMeters();
+    readOutputMeter();
+    gate.process (output, blockSize, loudAt, quietAt - blockSize);
+    gate.processor.gateGainDb.exchange (0.0f);
+    gate.process (output, blockSize, quietAt - blockSize, quietAt);
+    EXPECT_GT (gate.processor.gateGainDb.exchange (0.0f), -1.0f) << "the gate opened for the loud part";
+    EXPECT_EQ (readOutputMeter(), delayedInputPeak (loudAt, quietAt));
+
     gate.process (output, blockSize, quietAt, lastPartAt);
     gate.processor.gateGainDb.exchange (0.0f);
-    readMeters();
+    readOutputMeter();
     gate.process (output, blockSize, lastPartAt, output.getNumSamples());
-    const auto quiet = readMeters();
+    EXPECT_LE (gate.processor.gateGainDb.load(), rangeDb + 0.5f) << "and closed again";
+    EXPECT_EQ (readOutputMeter(), delayedInputPeak (lastPartAt, output.getNumSamples()));
 
     int mismatches = 0;
     for (int c = 0; c < 2; ++c)
         for (int i = loudAt; i < output.getNumSamples(); ++i)
-            mismatches += output.getSample (c, i) != input.getSample (c, i - 72);
+            mismatches += output.getSample (c, i) != input.getSample (c, i - lookahead);
     EXPECT_EQ (mismatches, 0);
-
-    EXPECT_GT (loud[1], 0.9f * loud[0]) << "the gate opened for the loud part";
-    EXPECT_LT (quiet[1], quiet[0] * juce::Decibels::decibelsToGain (rangeDb + 0.5f)) << "and closed again";
-    EXPECT_LE (gate.processor.gateGainDb.load(), rangeDb + 0.5f);
 }

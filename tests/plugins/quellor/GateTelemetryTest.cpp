@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
+using qo::plugins::quellor::Processor;
 using qo::test::GateHarness;
 
 namespace
@@ -19,11 +21,12 @@ struct Read
     int blocksBefore, blocksAfter;
 };
 
-// A reader that takes the value and leaves 0 must get the largest value raised
-// since its previous read: at least that of every block certainly finished in
-// between, and the value of a block that may have written in between. Given
-// each block's value and the reads in order (zero reads left out, the last one
-// taken after the writer stopped), this says what went wrong, or nothing.
+// A reader that takes the value and leaves the reset value must get the largest
+// value raised since its previous read: at least that of every block certainly
+// finished in between, and the value of a block that may have written in
+// between. Given each block's value (gains negated, so both are maxima) and the
+// reads in order (reads of the reset value, as 0, left out; the last one taken
+// after the writer stopped), this says what went wrong, or nothing.
 std::string checkReads (const std::vector<float>& written, const std::vector<Read>& reads)
 {
     const auto blocks = static_cast<int> (written.size());
@@ -83,7 +86,7 @@ void setUp (GateHarness& gate, int blockSize)
 // The audio thread raises the input peak and lowers the gate gain once per
 // block while a reader keeps taking them; no block's extreme may go missing,
 // and no read may return one twice.
-TEST (GateTelemetry, ReaderExchangingWithZeroMissesNoExtreme)
+TEST (GateTelemetry, ReaderTakingTheValueMissesNoExtreme)
 {
     constexpr int blockSize = 16, blocks = 50000;
     auto signal = makeBlocks (blocks, blockSize);
@@ -98,7 +101,7 @@ TEST (GateTelemetry, ReaderExchangingWithZeroMissesNoExtreme)
         {
             twin.process (copy, blockSize, b * blockSize, (b + 1) * blockSize);
             peaks.push_back (twin.processor.inputMeter.peak[0].exchange (0.0f));
-            gains.push_back (-twin.processor.gateGainDb.exchange (0.0f));
+            gains.push_back (-twin.processor.gateGainDb.exchange (Processor::noBlockGainDb));
         }
     }
     ASSERT_GT (std::count_if (gains.begin(), gains.end(), [] (float g) { return g > 0.0f && g < 79.0f; }), blocks / 2)
@@ -117,7 +120,8 @@ TEST (GateTelemetry, ReaderExchangingWithZeroMissesNoExtreme)
     {
         const auto before = blocksDone.load();
         const auto peak = gate.processor.inputMeter.peak[0].exchange (0.0f);
-        const auto gain = -gate.processor.gateGainDb.exchange (0.0f);
+        const auto gainDb = gate.processor.gateGainDb.exchange (Processor::noBlockGainDb);
+        const auto gain = gainDb == Processor::noBlockGainDb ? 0.0f : -gainDb;
         std::atomic_thread_fence (std::memory_order_seq_cst);
         const auto after = blocksDone.load();
 
@@ -154,4 +158,67 @@ TEST (GateTelemetry, ReaderExchangingWithZeroMissesNoExtreme)
     EXPECT_EQ (checkReads (peaks, peakReads), "");
     EXPECT_EQ (checkReads (gains, gainReads), "");
     EXPECT_GE (gainReads.size(), 2u) << "the reader should have raced the writer at least once";
+}
+
+// A reader puts the no-block value back with each read, so it can tell a tick
+// with no block in between from one whose blocks left the gate open at 0 dB.
+TEST (GateTelemetry, GainReadShowsWhetherABlockRan)
+{
+    constexpr auto noBlock = std::numeric_limits<float>::infinity();
+    GateHarness gate;
+    gate.set ("range", -80.0f);
+    gate.prepare (48000.0, 256);
+    const auto read = [&] { return gate.processor.gateGainDb.exchange (noBlock); };
+
+    EXPECT_EQ (read(), noBlock) << "nothing ran since construction";
+
+    juce::AudioBuffer<float> silence (2, 256);
+    silence.clear();
+    gate.process (silence, 256);
+    EXPECT_EQ (read(), -80.0f) << "silence keeps the gate closed at the range";
+    EXPECT_EQ (read(), noBlock) << "no block since the previous read";
+}
+
+// The meters measure as many channels as the instance has, and say how many,
+// so a mono instance gets a one-bar meter instead of a bar that never moves.
+TEST (GateTelemetry, MetersMeasureTheChannelsOfTheBusLayout)
+{
+    struct Row
+    {
+        const char* name;
+        juce::AudioChannelSet channels;
+        int meterChannels;
+    };
+
+    const Row rows[] = {
+        { "mono", juce::AudioChannelSet::mono(), 1 },
+        { "stereo", juce::AudioChannelSet::stereo(), 2 },
+    };
+
+    const float levels[] = { 0.5f, 0.25f };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        GateHarness gate;
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (row.channels);
+        layout.outputBuses.add (row.channels);
+        ASSERT_TRUE (gate.processor.setBusesLayout (layout));
+        gate.set ("range", 0.0f); // the output is the input, delayed
+        gate.prepare (48000.0, 512);
+
+        EXPECT_EQ (gate.processor.getNumMeterChannels(), row.meterChannels);
+
+        juce::AudioBuffer<float> block (gate.processor.getTotalNumOutputChannels(), 512);
+        for (int c = 0; c < block.getNumChannels(); ++c)
+            juce::FloatVectorOperations::fill (block.getWritePointer (c), levels[c], 512);
+        gate.process (block, 512);
+
+        for (int c = 0; c < gate.processor.getNumMeterChannels(); ++c)
+        {
+            EXPECT_FLOAT_EQ (gate.processor.inputMeter.peak[(size_t) c].load(), levels[c]) << "input, channel " << c;
+            EXPECT_FLOAT_EQ (gate.processor.outputMeter.peak[(size_t) c].load(), levels[c]) << "output, channel " << c;
+        }
+    }
 }

@@ -1,0 +1,273 @@
+#include "EditorShell.h"
+
+#include "core/Diagnostics.h"
+#include "core/UserFolder.h"
+
+namespace qo::gui
+{
+
+namespace
+{
+    constexpr float minScale = 0.75f;
+    constexpr float maxScale = 2.0f;
+    constexpr int headerHeight = 56;
+    constexpr int bottomBarHeight = 44;
+    constexpr int cornerSize = 16;
+    constexpr int cornerInset = 18;
+    constexpr int heartbeatMs = 500;
+    constexpr int scaleSaveDelayMs = 600;
+    constexpr int tooltipDelayMs = 350;
+    constexpr int tooltipHideMs = 120;
+
+    const char* const tooltipProperty = "qoTooltip";
+
+    juce::String tooltipOf (juce::Component& c)
+    {
+        auto tip = c.getProperties()[tooltipProperty].toString();
+
+        if (tip.isEmpty())
+            if (auto* parent = c.getParentComponent())
+                tip = parent->getProperties()[tooltipProperty].toString();
+
+        return tip;
+    }
+} // namespace
+
+EditorShell::EditorShell (core::ProcessorBase& p, juce::Colour accent, int width, int height)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      theme (makeTheme (accent)),
+      lookAndFeel (theme),
+      baseWidth (width),
+      baseHeight (height),
+      header (p, theme),
+      bottomBar (p, theme),
+      presetPanel (p.getPresetManager(), theme),
+      tooltipLayer (theme)
+{
+    if (processor.typefaceCacheHandle == nullptr)
+        processor.typefaceCacheHandle = std::make_shared<juce::SharedResourcePointer<TypefaceCache>>();
+
+    setLookAndFeel (&lookAndFeel);
+
+    addAndMakeVisible (root);
+    root.addAndMakeVisible (header);
+    root.addAndMakeVisible (content);
+    root.addAndMakeVisible (scrim);
+    root.addAndMakeVisible (bottomBar);
+    root.addChildComponent (presetPanel);
+    root.addChildComponent (tooltipLayer);
+
+    root.setBounds (0, 0, baseWidth, baseHeight);
+    header.setBounds (0, 0, baseWidth, headerHeight);
+    content.setBounds (0, headerHeight, baseWidth, baseHeight - headerHeight - bottomBarHeight);
+    scrim.setBounds (content.getBounds());
+    bottomBar.setBounds (0, baseHeight - bottomBarHeight, baseWidth, bottomBarHeight);
+    presetPanel.setBounds (baseWidth / 2 - 145, 62, 290, 260);
+    scrim.theme = &theme;
+    scrim.setInterceptsMouseClicks (false, false);
+    scrim.setVisible (false);
+
+    header.onPresetsClicked = [this]
+    {
+        presetPanel.setVisible (! presetPanel.isVisible());
+        presetPanel.toFront (false);
+    };
+    presetPanel.onPresetChosen = [this] { presetPanel.setVisible (false); };
+    header.onHelpClicked = [this] { toggleHelpMode(); };
+    header.onScaleChosen = [this] (float scale)
+    {
+        setSize ((int) ((float) baseWidth * scale), (int) ((float) baseHeight * scale));
+    };
+
+    if (auto* bypass = dynamic_cast<juce::RangedAudioParameter*> (processor.getBypassParameter()))
+    {
+        bypassAttachment = std::make_unique<juce::ParameterAttachment> (
+            *bypass, [this] (float value) { scrim.setVisible (value > 0.5f); }, nullptr);
+        bypassAttachment->sendInitialUpdate();
+    }
+
+    addMouseListener (this, true);
+
+    auto scale = juce::jlimit (minScale, maxScale, processor.getStateManager().getEditorScale());
+    const auto file = getScaleFile();
+    const auto fromFile = file != juce::File() && file.existsAsFile()
+                              ? (float) file.loadFileAsString().getDoubleValue()
+                              : 0.0f;
+
+    // The user's last size wins over the project's, when it is a usable one.
+    if (fromFile >= 0.74f && fromFile <= 2.01f)
+        scale = juce::jlimit (minScale, maxScale, fromFile);
+
+    layoutGuard = true;
+    setResizable (true, false);
+    setResizeLimits ((int) (minScale * (float) baseWidth), (int) (minScale * (float) baseHeight),
+                     (int) (maxScale * (float) baseWidth), (int) (maxScale * (float) baseHeight));
+    getConstrainer()->setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
+    corner = std::make_unique<Corner> (this, getConstrainer(), &theme);
+    addAndMakeVisible (*corner);
+    layoutGuard = false;
+
+    setSize (juce::roundToInt ((float) baseWidth * scale), juce::roundToInt ((float) baseHeight * scale));
+
+    core::Diagnostics::get().editorOpened();
+    uiBeatTimer.startTimer (heartbeatMs);
+    debounceTimer.callback = [this] { saveScaleFile(); };
+}
+
+EditorShell::~EditorShell()
+{
+    uiBeatTimer.stopTimer();
+    debounceTimer.stopTimer();
+    core::Diagnostics::get().editorClosed();
+    saveScaleFile();
+    setLookAndFeel (nullptr);
+    bypassAttachment.reset();
+    corner.reset();
+}
+
+juce::File EditorShell::getScaleFile() const
+{
+    const auto folder = core::getPluginUserFolder (processor.getName());
+    return folder == juce::File() ? juce::File() : folder.getChildFile ("ui-scale.txt");
+}
+
+void EditorShell::saveScaleFile()
+{
+    if (getWidth() <= 0)
+        return;
+
+    const auto file = getScaleFile();
+
+    if (file == juce::File() || ! file.getParentDirectory().createDirectory())
+        return;
+
+    // replaceWithText writes a temporary file and moves it over the old one,
+    // so a crash never leaves half a number behind.
+    file.replaceWithText (juce::String ((double) ((float) getWidth() / (float) baseWidth), 4));
+}
+
+void EditorShell::mouseEnter (const juce::MouseEvent& e)
+{
+    auto* c = e.eventComponent;
+
+    if (c == nullptr)
+        return;
+
+    const auto tip = tooltipOf (*c);
+
+    if (tip.isEmpty())
+    {
+        tooltipLayer.hideSoon();
+        return;
+    }
+
+    tooltipLayer.target = c;
+    tooltipLayer.text = tip;
+    tooltipLayer.hidePending = false;
+
+    if (tooltipLayer.isVisible() || tooltipLayer.instant)
+        tooltipLayer.showNow();
+    else
+        tooltipLayer.startTimer (tooltipDelayMs);
+}
+
+void EditorShell::mouseExit (const juce::MouseEvent&)
+{
+    hideTooltipSoon();
+}
+
+void EditorShell::mouseDown (const juce::MouseEvent& e)
+{
+    hideTooltipSoon();
+
+    auto* c = e.eventComponent;
+
+    if (! presetPanel.isVisible() || c == nullptr)
+        return;
+
+    const auto inside = [c] (juce::Component& area) { return c == &area || area.isParentOf (c); };
+
+    // Clicks in the header are its buttons' business: the preset name toggles the panel.
+    if (! inside (presetPanel) && ! inside (header))
+        presetPanel.setVisible (false);
+}
+
+void EditorShell::hideTooltipSoon()
+{
+    tooltipLayer.target = nullptr;
+    tooltipLayer.hidePending = true;
+    tooltipLayer.startTimer (tooltipHideMs);
+}
+
+void EditorShell::toggleHelpMode()
+{
+    tooltipLayer.instant = ! tooltipLayer.instant;
+
+    if (! tooltipLayer.instant)
+    {
+        tooltipLayer.stopTimer();
+        tooltipLayer.setVisible (false);
+    }
+}
+
+void EditorShell::paint (juce::Graphics& g)
+{
+    g.fillAll (theme.background);
+}
+
+void EditorShell::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    if (layoutGuard || w <= 0 || h <= 0)
+        return;
+
+    // Scaling never re-lays out: the root keeps its base bounds.
+    root.setTransform (juce::AffineTransform::scale ((float) w / (float) baseWidth, (float) h / (float) baseHeight));
+    processor.getStateManager().setEditorScale ((float) w / (float) baseWidth);
+    debounceTimer.startTimer (scaleSaveDelayMs);
+
+    if (corner != nullptr)
+        corner->setBounds (w - cornerInset, h - cornerInset, cornerSize, cornerSize);
+}
+
+EditorShell::Corner::Corner (juce::Component* owner, juce::ComponentBoundsConstrainer* constrainer, const Theme* t)
+    : juce::ResizableCornerComponent (owner, constrainer), theme (t)
+{
+}
+
+void EditorShell::Corner::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    g.setColour (theme->textDisabled.withAlpha ((juce::uint8) 140));
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto step = 4.0f * (float) i;
+        g.drawLine (w - 9.0f + step, h - 3.0f, w - 3.0f, h - 9.0f + step, 1.1f);
+    }
+}
+
+void EditorShell::Scrim::paint (juce::Graphics& g)
+{
+    if (theme != nullptr)
+        g.fillAll (theme->scrim);
+}
+
+void EditorShell::DebounceTimer::timerCallback()
+{
+    stopTimer();
+
+    if (callback)
+        callback();
+}
+
+void EditorShell::UiBeatTimer::timerCallback()
+{
+    core::Diagnostics::get().beatUi();
+}
+
+} // namespace qo::gui

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Shadow.h"
+#include "Theme.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qo::gui
+{
+
+// The interface's own tooltips: one box, shown just below (or above) the
+// hovered control. The owner picks the target and text and starts the timer;
+// a component declares its text in its "qoTooltip" property.
+class TooltipLayer final : public juce::Component, public juce::Timer
+{
+public:
+    explicit TooltipLayer (const Theme& theme);
+
+    // Measures, places and shows the box for target and text.
+    void showNow();
+    void hideSoon();
+
+    void timerCallback() override;
+    void paint (juce::Graphics& g) override;
+
+    juce::Component::SafePointer<juce::Component> target;
+    juce::String text;
+    bool hidePending = false;
+    bool instant = false; // help mode: show without delay
+
+private:
+    const Theme theme;
+    DropShadow shadow;
+    const juce::Font font;
+    juce::String shownText;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TooltipLayer)
+};
+
+} // namespace qo::gui

@@ -1,0 +1,62 @@
+#include "Editor.h"
+
+#include "Processor.h"
+
+namespace qo::plugins::quellor
+{
+
+namespace
+{
+    const juce::Colour accent (0xff5f7a1e);
+    constexpr int editorWidth = 560;
+    constexpr int editorHeight = 500;
+    const char* const tooltipProperty = "qoTooltip";
+} // namespace
+
+Editor::Editor (Processor& p)
+    : gui::EditorShell (p, accent, editorWidth, editorHeight)
+{
+    auto& state = p.getStateManager();
+    const auto meterChannels = p.getNumMeterChannels();
+
+    activityView = std::make_unique<GateActivityView> (&p.gateGainDb, state, theme);
+    inMeter = std::make_unique<gui::LevelMeter> (p.inputMeter, theme, meterChannels, "in");
+    outMeter = std::make_unique<gui::LevelMeter> (p.outputMeter, theme, meterChannels, "out");
+
+    activityView->getProperties().set (tooltipProperty, "Gate-Aktivitaet: offen = hohe Flaeche, geschlossen = Linie unten");
+    inMeter->getProperties().set (tooltipProperty, "Eingangspegel (Klick: Clip-Anzeige zuruecksetzen)");
+    outMeter->getProperties().set (tooltipProperty, "Ausgangspegel (Klick: Clip-Anzeige zuruecksetzen)");
+
+    gateLabel = std::make_unique<gui::SectionLabel> ("gate", theme);
+
+    const auto makeKnob = [&] (const char* id, const char* label, gui::Knob::Size size, const char* tooltip)
+    {
+        return std::make_unique<gui::Knob> (state, id, label, theme, false, tooltip, size);
+    };
+
+    using Size = gui::Knob::Size;
+    thresholdKnob = makeKnob ("threshold", "threshold", Size::Large, "Threshold: Gate oeffnet ueber diesem Pegel (-80 bis 0 dB), schliesst 4 dB darunter");
+    attackKnob = makeKnob ("attack", "attack", Size::Medium, "Attack: Oeffnungszeit 0.01-50 ms");
+    holdKnob = makeKnob ("hold", "hold", Size::Medium, "Hold: Mindest-Offenzeit nach dem Oeffnen 0-500 ms");
+    releaseKnob = makeKnob ("release", "release", Size::Medium, "Release: Schliesszeit 5-2000 ms");
+    rangeKnob = makeKnob ("range", "range", Size::Medium, "Range: Absenkung bei geschlossenem Gate, -80 bis 0 dB (0 = keine Absenkung)");
+    scFilterKnob = makeKnob ("scHpf", "sc filter", Size::Medium, "SC Filter: Highpass nur im Detektorpfad, 20-2000 Hz, ganz links = Off");
+
+    for (auto* child : std::initializer_list<juce::Component*> { activityView.get(), inMeter.get(), outMeter.get(), gateLabel.get(),
+                                                                 thresholdKnob.get(), attackKnob.get(), holdKnob.get(),
+                                                                 releaseKnob.get(), rangeKnob.get(), scFilterKnob.get() })
+        content.addAndMakeVisible (child);
+
+    activityView->setBounds (16, 12, 412, 200);
+    inMeter->setBounds (448, 12, 44, 215);
+    outMeter->setBounds (500, 12, 44, 215);
+    gateLabel->setBounds (16, 233, 528, 16);
+
+    int i = 0;
+    for (auto* knob : { thresholdKnob.get(), attackKnob.get(), holdKnob.get(), releaseKnob.get(), rangeKnob.get(), scFilterKnob.get() })
+        knob->setBounds (13 + 90 * i++, 254, 84, 140);
+}
+
+Editor::~Editor() = default;
+
+} // namespace qo::plugins::quellor

@@ -1,0 +1,359 @@
+#include "gui/qo_Typography.h"
+#include "plugins/quellor/GateActivityView.h"
+#include "plugins/quellor/Processor.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+using qo::plugins::quellor::GateActivityView;
+using qo::plugins::quellor::Processor;
+
+namespace
+{
+constexpr int viewWidth = 412, viewHeight = 200;
+// The plot of a 412 x 200 view spans x 38 to 400 and y 12 to 188; a level L
+// sits at 12 + 174 * L / -80.
+constexpr int plotLeft = 38, plotRight = 400, plotTop = 12;
+constexpr int midColumn = 200;
+constexpr int newestColumn = 398;
+constexpr double tickMs = 33.0;
+
+const auto theme = qo::gui::makeTheme (juce::Colour (0xff5f7a1e));
+
+// Stands in for a cached image so that every repaint request of the view is
+// seen, without a window and without waiting for the message loop.
+struct RepaintProbe final : juce::CachedComponentImage
+{
+    int requests = 0;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return invalidate ({}); }
+    bool invalidate (const juce::Rectangle<int>&) override
+    {
+        ++requests;
+        return true;
+    }
+    void releaseResources() override {}
+};
+
+// A processor, a view on its telemetry and a clock the test moves by hand.
+struct Rig
+{
+    juce::SharedResourcePointer<qo::gui::TypefaceCache> typefaces;
+    Processor processor;
+    double nowMs = 50000.0;
+    std::unique_ptr<GateActivityView> view;
+    RepaintProbe* repaints = nullptr;
+
+    explicit Rig (float thresholdDb = -40.0f)
+    {
+        setThreshold (thresholdDb);
+        view = std::make_unique<GateActivityView> (&processor.gateGainDb, processor.getStateManager(), theme,
+                                                   [this] { return nowMs; });
+        view->stopTimer(); // ticks come from the test alone
+        view->setSize (viewWidth, viewHeight);
+        view->setVisible (true);
+        repaints = new RepaintProbe();
+        view->setCachedComponentImage (repaints);
+        repaints->requests = 0; // installing it asks for one
+    }
+
+    void setThreshold (float db)
+    {
+        auto& parameter = processor.getStateManager().getParameter ("threshold");
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (db));
+    }
+
+    // One timer tick; a gain is what the audio thread left since the previous
+    // tick, none means no block ran in between.
+    void tick (std::optional<float> gainDb, double ms = tickMs)
+    {
+        if (gainDb)
+            qo::core::MeterTelemetry::lowerTo (processor.gateGainDb, *gainDb);
+        nowMs += ms;
+        view->timerCallback();
+    }
+
+    void ticksFor (double seconds, std::optional<float> gainDb)
+    {
+        for (double t = 0.0; t < seconds * 1000.0; t += tickMs)
+            tick (gainDb);
+    }
+
+    juce::Image render (float scale = 1.0f) const { return view->createComponentSnapshot (view->getLocalBounds(), true, scale); }
+};
+
+// The curve's fill is clearly bluer than the panel, the level lines and the
+// white curve line over it.
+bool isFill (juce::Colour c)
+{
+    return c.getBlue() - c.getRed() > 45;
+}
+
+// First row of the curve's fill from the top of the plot, or -1.
+int firstFillRow (const juce::Image& image, int x)
+{
+    for (int y = plotTop - 2; y < image.getHeight(); ++y)
+        if (isFill (image.getPixelAt (x, y)))
+            return y;
+    return -1;
+}
+
+// The label column left of the plot, around a level line at y.
+juce::Image labelCrop (const juce::Image& image, float y)
+{
+    return image.getClippedImage ({ 12, (int) y - 5, 21, 10 });
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+bool hasInk (const juce::Image& crop)
+{
+    for (int y = 0; y < crop.getHeight(); ++y)
+        for (int x = 0; x < crop.getWidth(); ++x)
+            if (crop.getPixelAt (x, y) != theme.panel)
+                return true;
+    return false;
+}
+
+float levelY (float db)
+{
+    return (float) plotTop + 174.0f * db / -80.0f;
+}
+} // namespace
+
+TEST (GateActivityView, CurveHeightFollowsTheGain)
+{
+    struct Row
+    {
+        const char* name;
+        float gainDb;
+        float curveY;
+    };
+
+    const Row rows[] = {
+        { "0 dB at the top", 0.0f, 12.0f },
+        { "-20 dB a quarter down", -20.0f, 55.5f },
+        { "-80 dB 2 px above the bottom", -80.0f, 186.0f },
+        { "below the floor like the floor", -100.0f, 186.0f },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        Rig rig;
+        rig.ticksFor (5.0, row.gainDb);
+        const auto image = rig.render();
+
+        // The line is 1.8 px wide, so the fill starts about a pixel below its centre.
+        for (const auto x : { plotLeft + 2, midColumn, newestColumn })
+            EXPECT_NEAR ((float) firstFillRow (image, x), row.curveY + 1.0f, 1.0f) << "column " << x;
+    }
+}
+
+TEST (GateActivityView, LevelLabelsGiveWayToTheThresholdLabel)
+{
+    Rig reference (-30.0f);
+    const auto apart = reference.render();
+    const auto thrAlone = labelCrop (apart, levelY (-30.0f));
+    const auto minus20Alone = labelCrop (apart, levelY (-20.0f));
+    ASSERT_TRUE (hasInk (thrAlone));
+    ASSERT_FALSE (samePixels (thrAlone, minus20Alone)) << "the two labels must be told apart";
+
+    Rig onTheLine (-20.0f);
+    const auto shared = labelCrop (onTheLine.render(), levelY (-20.0f));
+    EXPECT_TRUE (samePixels (shared, thrAlone)) << "\"thr\" alone where the -20 label would be";
+
+    struct Row
+    {
+        const char* name;
+        float thresholdDb, levelDb;
+        bool shown;
+    };
+
+    // A label is left out when the threshold line is closer than 11 px.
+    const Row rows[] = {
+        { "-20 with the threshold 10.9 px below", -25.0f, -20.0f, false },
+        { "-20 with the threshold 21.8 px below", -30.0f, -20.0f, true },
+        { "-40 with the threshold 21.8 px above", -30.0f, -40.0f, true },
+        { "-60 with the threshold 10.9 px below", -65.0f, -60.0f, false },
+        { "-60 with the threshold 21.8 px below", -70.0f, -60.0f, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        Rig rig (row.thresholdDb);
+        EXPECT_EQ (hasInk (labelCrop (rig.render(), levelY (row.levelDb))), row.shown);
+    }
+}
+
+// The badge shows the threshold with one decimal and follows it only when it
+// moved by more than 0.05 dB, repainting exactly then.
+TEST (GateActivityView, BadgeShowsTheThreshold)
+{
+    struct Row
+    {
+        const char* name;
+        float atOpening, moveTo;
+        const char* text;
+        bool repaints;
+    };
+
+    const Row rows[] = {
+        { "default", -40.0f, -40.0f, "-40.0 dB", false },
+        { "top", 0.0f, 0.0f, "0.0 dB", false },
+        { "bottom", -80.0f, -80.0f, "-80.0 dB", false },
+        { "moved by 0.04 dB", -40.0f, -39.96f, "-40.0 dB", false },
+        { "moved by 0.06 dB", -40.0f, -39.94f, "-39.9 dB", true },
+        { "moved from -80 to -12.5", -80.0f, -12.5f, "-12.5 dB", true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        Rig rig (row.atOpening);
+        rig.setThreshold (row.moveTo);
+        rig.tick (-80.0f); // a steady closed gate, which alone repaints nothing
+
+        EXPECT_EQ (rig.view->getBadgeText(), juce::String (row.text));
+        EXPECT_EQ (rig.repaints->requests > 0, row.repaints);
+    }
+}
+
+// A steady gain stops the repaints once it fills the 4-second picture; a gate
+// closed at -80 dB from the start never repaints.
+TEST (GateActivityView, SteadyGainStopsRepaintingOnceThePictureIsUniform)
+{
+    struct Row
+    {
+        const char* name;
+        float gainDb;
+        double lastRepaintFrom, lastRepaintTo; // seconds; negative: never
+    };
+
+    const Row rows[] = {
+        { "closed at -80 dB", -80.0f, -1.0, -1.0 },
+        { "range -20 dB (0.19 s to rise)", -20.0f, 4.0, 4.3 },
+        { "open (0.25 s to rise)", 0.0f, 4.1, 4.4 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        Rig rig;
+        const auto startMs = rig.nowMs;
+        auto lastRepaintSeconds = -1.0;
+        for (int i = 0; i < 400; ++i) // 13 s
+        {
+            const auto before = rig.repaints->requests;
+            rig.tick (row.gainDb);
+            if (rig.repaints->requests != before)
+                lastRepaintSeconds = (rig.nowMs - startMs) * 0.001;
+        }
+
+        if (row.lastRepaintFrom < 0.0)
+        {
+            EXPECT_EQ (lastRepaintSeconds, -1.0);
+        }
+        else
+        {
+            EXPECT_GE (lastRepaintSeconds, row.lastRepaintFrom);
+            EXPECT_LE (lastRepaintSeconds, row.lastRepaintTo);
+        }
+    }
+}
+
+// With host blocks longer than a tick, or ticks that come early, some ticks
+// find no block. The real gate, closed on silence, must still show a still
+// line at the bottom: no spikes, no repaints.
+TEST (GateActivityView, TicksWithoutABlockKeepTheLastGain)
+{
+    struct Row
+    {
+        const char* name;
+        double sampleRate;
+        int blockSize;
+        std::vector<double> tickPattern; // ms between ticks, repeated
+    };
+
+    const Row rows[] = {
+        { "1536 samples at 48 kHz, jittery timer", 48000.0, 1536, { 20.0, 46.0 } },
+        { "2048 samples at 48 kHz", 48000.0, 2048, { 33.0 } },
+        { "4096 samples at 44.1 kHz", 44100.0, 4096, { 33.0 } },
+        { "8192 samples at 44.1 kHz", 44100.0, 8192, { 33.0 } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        Rig rig;
+        rig.processor.prepareToPlay (row.sampleRate, row.blockSize);
+        juce::AudioBuffer<float> silence (2, row.blockSize);
+        silence.clear();
+        juce::MidiBuffer midi;
+        const auto blockMs = 1000.0 * row.blockSize / row.sampleRate;
+
+        auto audioMs = 0.0, viewMs = 0.0;
+        auto emptyTicks = 0;
+        for (size_t i = 0; viewMs < 5000.0; ++i)
+        {
+            const auto stepMs = row.tickPattern[i % row.tickPattern.size()];
+            viewMs += stepMs;
+            auto blocks = 0;
+            for (; audioMs + blockMs <= viewMs; audioMs += blockMs, ++blocks)
+                rig.processor.processBlock (silence, midi);
+
+            emptyTicks += blocks == 0;
+            rig.tick (std::nullopt, stepMs);
+        }
+
+        ASSERT_GT (emptyTicks, 10) << "the case must have ticks without a block";
+        EXPECT_EQ (rig.repaints->requests, 0);
+        EXPECT_NEAR ((float) firstFillRow (rig.render(), newestColumn), levelY (-80.0f) + 1.0f, 1.0f);
+    }
+}
+
+// A transport that stopped, or never ran, sends no blocks at all: after half a
+// second without one the gate shows open.
+TEST (GateActivityView, NoBlockForHalfASecondShowsOpen)
+{
+    struct Row
+    {
+        const char* name;
+        double closedRunSeconds;
+    };
+
+    const Row rows[] = {
+        { "stopped after running closed", 2.0 },
+        { "never ran", 0.0 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        Rig rig;
+        rig.ticksFor (row.closedRunSeconds, -80.0f);
+        rig.repaints->requests = 0;
+
+        rig.tick (std::nullopt, 250.0); // one long tick counts as 100 ms
+        rig.tick (std::nullopt, 240.0);
+        rig.tick (std::nullopt, 9.0); // 499 ms without a block: still closed
+        EXPECT_EQ (rig.repaints->requests, 0);
+        EXPECT_NEAR ((float) firstFillRow (rig.render(), newestColumn), levelY (-80.0f) + 1.0f, 1.0f);
+
+        rig.tick (std::nullopt, 2.0);
+        EXPECT_GT (rig.repaints->requests, 0);
+        rig.ticksFor (0.3, std::nullopt); // 0.25 s to rise from -80 dB
+        EXPECT_NEAR ((float) firstFillRow (rig.render(), newestColumn), levelY (0.0f) + 1.0f, 1.0f);
+    }
+}
