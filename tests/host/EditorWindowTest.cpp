@@ -141,6 +141,8 @@ public:
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostWindow)
 };
 
 class EditorWindow : public testing::Test
