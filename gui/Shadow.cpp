@@ -168,8 +168,34 @@ void blurAlpha (juce::Image& image, float sigma)
             *data.getPixelPointer (x, y) = (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (values[(size_t) (y * w + x)] * 255.0f));
 }
 
+ShadowMask::ShadowMask (juce::Colour c, int r, juce::Point<int> o, int s, bool invert)
+    : colour (c), radius (juce::jmax (0, r)), spread (juce::jmax (0, s)), offset (o), inverted (invert)
+{
+}
+
+void ShadowMask::draw (juce::Graphics& g, const juce::Path& path)
+{
+    if (path.isEmpty() || colour.isTransparent())
+        return;
+
+    const auto scale = physicalScaleOf (g);
+
+    if (! image.isValid() || std::abs (scale - cachedScale) > 0.001f || path != cachedPath)
+    {
+        // An inner shadow's mask must also cover the edge strip its offset uncovers.
+        const auto reach = inverted ? juce::jmax (std::abs (offset.x), std::abs (offset.y)) : 0;
+        auto made = makeMask (path, scale, radius, spread, reach, inverted);
+        image = made.image;
+        origin = made.origin;
+        cachedPath = path;
+        cachedScale = scale;
+    }
+
+    drawMask (g, image, origin, offset, cachedScale, colour);
+}
+
 DropShadow::DropShadow (juce::Colour c, int r, juce::Point<int> o, int s)
-    : colour (c), radius (juce::jmax (0, r)), spread (juce::jmax (0, s)), offset (o)
+    : mask (c, r, o, s, false)
 {
 }
 
@@ -178,49 +204,16 @@ DropShadow::DropShadow (const ShadowSpec& spec)
 {
 }
 
-void DropShadow::render (juce::Graphics& g, const juce::Path& path)
-{
-    if (path.isEmpty() || colour.isTransparent())
-        return;
-
-    const auto scale = physicalScaleOf (g);
-
-    if (! mask.isValid() || std::abs (scale - cachedScale) > 0.001f || path != cachedPath)
-    {
-        auto made = makeMask (path, scale, radius, spread, 0, false);
-        mask = made.image;
-        maskOrigin = made.origin;
-        cachedPath = path;
-        cachedScale = scale;
-    }
-
-    drawMask (g, mask, maskOrigin, offset, cachedScale, colour);
-}
-
 InnerShadow::InnerShadow (juce::Colour c, int r, juce::Point<int> o, int s)
-    : colour (c), radius (juce::jmax (0, r)), spread (juce::jmax (0, s)), offset (o)
+    : mask (c, r, o, s, true)
 {
 }
 
 void InnerShadow::render (juce::Graphics& g, const juce::Path& path)
 {
-    if (path.isEmpty() || colour.isTransparent())
-        return;
-
-    const auto scale = physicalScaleOf (g);
-
-    if (! mask.isValid() || std::abs (scale - cachedScale) > 0.001f || path != cachedPath)
-    {
-        auto made = makeMask (path, scale, radius, spread, juce::jmax (std::abs (offset.x), std::abs (offset.y)), true);
-        mask = made.image;
-        maskOrigin = made.origin;
-        cachedPath = path;
-        cachedScale = scale;
-    }
-
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (path);
-    drawMask (g, mask, maskOrigin, offset, cachedScale, colour);
+    mask.draw (g, path);
 }
 
 } // namespace qo::gui

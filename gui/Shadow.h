@@ -5,9 +5,30 @@
 namespace qo::gui
 {
 
-// A soft shadow of a path's silhouette: blurred, shifted and tinted, drawn at
-// the graphics context's physical pixel scale. The blurred mask is kept, so
-// rendering the same path at the same scale again costs one image draw.
+// The blurred silhouette of the path a shadow last drew, shifted and
+// tinted. It is rebuilt only when the path or the physical pixel scale
+// changes, so drawing an unchanged path costs one image draw.
+class ShadowMask
+{
+public:
+    ShadowMask (juce::Colour colour, int radius, juce::Point<int> offset, int spread, bool inverted);
+
+    void draw (juce::Graphics& g, const juce::Path& path);
+
+private:
+    juce::Colour colour;
+    int radius, spread;
+    juce::Point<int> offset;
+    bool inverted;
+
+    juce::Path cachedPath;
+    float cachedScale = 0.0f;
+    juce::Image image;
+    juce::Point<float> origin;
+};
+
+// A soft shadow of a path's silhouette, drawn at the graphics context's
+// physical pixel scale.
 class DropShadow
 {
 public:
@@ -15,21 +36,14 @@ public:
     explicit DropShadow (const ShadowSpec& spec);
 
     // Draws under whatever is drawn next, so call it before filling the path.
-    void render (juce::Graphics& g, const juce::Path& path);
+    void render (juce::Graphics& g, const juce::Path& path) { mask.draw (g, path); }
 
 private:
-    juce::Colour colour;
-    int radius, spread;
-    juce::Point<int> offset;
-
-    juce::Path cachedPath;
-    float cachedScale = 0.0f;
-    juce::Image mask;
-    juce::Point<float> maskOrigin;
+    ShadowMask mask;
 };
 
 // A shadow cast inward from the path's edge, clipped to the path: the blurred
-// inverse of the silhouette, shifted and tinted.
+// inverse of the silhouette.
 class InnerShadow
 {
 public:
@@ -39,14 +53,7 @@ public:
     void render (juce::Graphics& g, const juce::Path& path);
 
 private:
-    juce::Colour colour;
-    int radius, spread;
-    juce::Point<int> offset;
-
-    juce::Path cachedPath;
-    float cachedScale = 0.0f;
-    juce::Image mask;
-    juce::Point<float> maskOrigin;
+    ShadowMask mask;
 };
 
 // A Gaussian-like blur (three box passes) of a single-channel image, in
