@@ -40,4 +40,14 @@ inline bool pumpUntil (const std::function<bool()>& done)
     return true;
 }
 
+// Keeps the message loop running for a while, e.g. past a double-click timeout.
+inline void pumpFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+}
+
 } // namespace qo::test

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 // Paints a component offscreen, as a window at this pixel scale would.
-inline juce::Image paintAt (juce::Component& c, float scale)
+inline juce::Image paintAt (juce::Component& c, float scale = 1.0f)
 {
     juce::Image image (juce::Image::ARGB, juce::roundToInt ((float)c.getWidth() * scale),
                        juce::roundToInt ((float)c.getHeight() * scale), true);

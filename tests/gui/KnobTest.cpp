@@ -48,7 +48,7 @@ TEST_F (KnobTest, LargeKnobLayout)
 
     for (const auto scale : { 1.0f, 2.0f })
     {
-        const auto image = paintToImage (*knob, scale);
+        const auto image = paintAt (*knob, scale);
 
         for (const auto& row : rows)
         {
@@ -71,7 +71,7 @@ TEST_F (KnobTest, KnobWithoutItsParameterIsDisabledWithoutChipOrArcs)
     {
         SCOPED_TRACE (row.id);
         auto knob = makeKnob (row.id);
-        const auto image = paintToImage (*knob);
+        const auto image = paintAt (*knob);
 
         EXPECT_EQ (knob->isEnabled(), row.bound);
         EXPECT_EQ (knob->getNumChildComponents(), row.bound ? 2 : 0);
@@ -79,7 +79,7 @@ TEST_F (KnobTest, KnobWithoutItsParameterIsDisabledWithoutChipOrArcs)
 
         // 3 o'clock on the track ring (radius 43 around (45, 60)); the value
         // arc of -40 dB ends at 12 o'clock, so only the track reaches it.
-        EXPECT_EQ (isCloseTo (image.getPixelAt (87, 60), theme.arcTrack, 2), row.bound) << image.getPixelAt (87, 60).toDisplayString (true);
+        EXPECT_EQ (static_cast<bool> (near (image.getPixelAt (87, 60), theme.arcTrack, 2)), row.bound) << image.getPixelAt (87, 60).toDisplayString (true);
         EXPECT_TRUE (isOpaqueDark (image.getPixelAt (45, 70))); // the disc is there either way
     }
 }
@@ -136,7 +136,7 @@ TEST_F (KnobTest, EveryUserActionIsItsOwnUndoStep)
         for (auto c : text)
             editor.keyPressed (juce::KeyPress ((int) c, {}, c));
         editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        dispatchPendingMessages();
+        pumpMessages();
     };
 
     struct Row
@@ -187,7 +187,7 @@ TEST_F (KnobTest, RepaintingReusesTheCachedBodyUntilScaleOrSizeChange)
     auto knob = makeKnob ("threshold");
     EXPECT_FALSE (knob->getBodyCache().isValid());
 
-    paintToImage (*knob, 1.0f);
+    paintAt (*knob, 1.0f);
     const auto atScale1 = knob->getBodyCache();
     ASSERT_TRUE (atScale1.isValid());
     EXPECT_EQ (atScale1.getBounds(), juce::Rectangle<int> (130, 130)); // knob area with 20 px around
@@ -195,23 +195,23 @@ TEST_F (KnobTest, RepaintingReusesTheCachedBodyUntilScaleOrSizeChange)
     const auto sameImage = [&knob] (const juce::Image& image) { return knob->getBodyCache().getPixelData() == image.getPixelData(); };
 
     setValue ("threshold", -10.0f);
-    paintToImage (*knob, 1.0f);
+    paintAt (*knob, 1.0f);
     EXPECT_TRUE (sameImage (atScale1)) << "a value change re-rendered the body";
 
-    paintToImage (*knob, 1.005f);
+    paintAt (*knob, 1.005f);
     EXPECT_TRUE (sameImage (atScale1)) << "a scale within tolerance re-rendered the body";
 
-    paintToImage (*knob, 2.0f);
+    paintAt (*knob, 2.0f);
     const auto atScale2 = knob->getBodyCache();
     EXPECT_FALSE (sameImage (atScale1));
     EXPECT_EQ (atScale2.getBounds(), juce::Rectangle<int> (260, 260));
 
     setValue ("threshold", -70.0f);
-    paintToImage (*knob, 2.0f);
+    paintAt (*knob, 2.0f);
     EXPECT_TRUE (sameImage (atScale2));
 
     knob->setSize (100, 130);
-    paintToImage (*knob, 2.0f);
+    paintAt (*knob, 2.0f);
     EXPECT_FALSE (sameImage (atScale2));
     EXPECT_EQ (knob->getBodyCache().getBounds(), juce::Rectangle<int> (280, 260));
 }

@@ -5,20 +5,37 @@
 namespace qo::test
 {
 
-// A mouse event from the main mouse source, as the component's peer would
-// deliver it.
-inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
+inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
+inline const juce::ModifierKeys leftButtonShift { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier };
+
+// An event from the main mouse source as JUCE delivers it to the component's
+// own handlers; downPosition is where the drag started.
+inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition,
+                                    juce::ModifierKeys mods = leftButton, int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, modifiers, juce::MouseInputSource::defaultPressure,
-             0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, position, now, 1, false };
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             mods,
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &component,
+             &component,
+             now,
+             downPosition,
+             now,
+             clicks,
+             position != downPosition };
 }
 
 // A left click: press and release at the same point.
 inline void clickAt (juce::Component& component, juce::Point<float> position)
 {
-    component.mouseDown (mouseEventAt (component, position, juce::ModifierKeys::leftButtonModifier));
-    component.mouseUp (mouseEventAt (component, position, {}));
+    component.mouseDown (mouseEvent (component, position, position));
+    component.mouseUp (mouseEvent (component, position, position, {}));
 }
 
 } // namespace qo::test

@@ -48,6 +48,7 @@ public:
 
     void move (juce::Point<float> p) { send (p, {}); }
     void press (juce::Point<float> p) { send (p, juce::ModifierKeys::leftButtonModifier); }
+    void drag (juce::Point<float> p) { send (p, juce::ModifierKeys::leftButtonModifier); }
     void release (juce::Point<float> p) { send (p, {}); }
 
     void click (juce::Point<float> p)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ComponentPixels.h"
+#include "MouseClicks.h"
+#include "core/MessagePump.h"
 #include "core/ParameterFactory.h"
 #include "core/ProcessorBase.h"
 #include "gui/Theme.h"
@@ -7,13 +10,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
-
-// JUCE's own message loop step, which its plug-in clients call as well; the
-// public loop is compiled out without modal loops.
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce::detail
 
 namespace qo::test
 {
@@ -67,69 +63,5 @@ protected:
     ToolkitProcessor processor;
     const gui::Theme theme = gui::makeTheme (juce::Colour (0xff5f7a1e));
 };
-
-inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
-inline const juce::ModifierKeys leftButtonShift { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier };
-
-// An event as JUCE delivers it to the component's own handlers.
-inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition,
-                                    juce::ModifierKeys mods = leftButton, int clicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             mods,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             downPosition,
-             now,
-             clicks,
-             position != downPosition };
-}
-
-// Runs what JUCE has posted: text-editor key and focus messages, deferred
-// deletions, due timers.
-inline void dispatchPendingMessages()
-{
-    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
-// Keeps the message loop running for a while, e.g. past a click timeout.
-inline void dispatchMessagesFor (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        dispatchPendingMessages();
-        juce::Thread::sleep (5);
-    }
-}
-
-inline juce::Image paintToImage (juce::Component& component, float scale = 1.0f)
-{
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) component.getWidth() * scale),
-                       juce::roundToInt ((float) component.getHeight() * scale), true);
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    component.paintEntireComponent (g, true);
-    return image;
-}
-
-inline bool isCloseTo (juce::Colour actual, juce::Colour expected, int tolerance)
-{
-    return std::abs (actual.getRed() - expected.getRed()) <= tolerance
-        && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
-        && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance
-        && std::abs (actual.getAlpha() - expected.getAlpha()) <= tolerance;
-}
 
 } // namespace qo::test

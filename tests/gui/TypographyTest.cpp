@@ -1,5 +1,5 @@
 #include "core/Diagnostics.h"
-#include "core/platform/Platform.h"
+#include "core/ProcessLog.h"
 #include "gui/EmbeddedResources.h"
 #include "gui/qo_Typography.h"
 
@@ -29,28 +29,10 @@ public:
     ~ScopedProcessorRegistration() { qo::core::Diagnostics::get().processorDestroyed(); }
 };
 
-// The process's log stays where the first processor of the test run opened
-// it, possibly in a temporary home another test has since deleted, so it is
-// read through the descriptor the log holds open.
-juce::String processLog()
-{
-    const auto suffix = "-" + juce::String (qo::core::platform::currentProcessId()) + ".log";
-
-    for (const auto& fd : juce::File ("/proc/self/fd").findChildFiles (juce::File::findFilesAndDirectories, false))
-    {
-        const auto target = fd.getLinkedTarget().getFullPathName().upToLastOccurrenceOf (suffix, true, false);
-
-        if (target.contains ("/Zo Radid/diag/") && target.endsWith (suffix))
-            return fd.loadFileAsString();
-    }
-
-    return {};
-}
-
 int cacheBuildsLogged()
 {
     juce::StringArray lines;
-    lines.addLines (processLog());
+    lines.addLines (qo::test::processLog());
 
     int builds = 0;
     for (const auto& line : lines)
@@ -133,7 +115,7 @@ TEST (Typography, FontsOfAMissingTypefaceAreTheDefaultSans)
 TEST (Typography, TheCacheIsBuiltOnceWhileHoldersLive)
 {
     ScopedProcessorRegistration registration;
-    ASSERT_TRUE (processLog().isNotEmpty()) << "no log file";
+    ASSERT_TRUE (qo::test::processLog().isNotEmpty()) << "no log file";
     const auto before = cacheBuildsLogged();
 
     {

@@ -123,7 +123,7 @@ TEST_F (ValueChipTest, ThreePixelsOfTravelAreAClickFourADrag)
 
         EXPECT_EQ (value ("threshold") > -40.0f, row.drags);
 
-        dispatchMessagesFor (clickTimeout + 150);
+        pumpFor (clickTimeout + 150);
         EXPECT_EQ (editorOf (*chip) != nullptr, ! row.drags);
     }
 }
@@ -136,7 +136,7 @@ TEST_F (ValueChipTest, ClickOpensTheEditorOnlyOnceNoDoubleClickCanFollow)
     click (*chip, centre);
     EXPECT_EQ (editorOf (*chip), nullptr); // a second click could still come
 
-    dispatchMessagesFor (clickTimeout + 150);
+    pumpFor (clickTimeout + 150);
     auto* editor = editorOf (*chip);
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getText(), "-12.3 dB");
@@ -155,7 +155,7 @@ TEST_F (ValueChipTest, DoubleClickResetsToTheDefaultAsOneUndoStepAndOpensNoEdito
     flush();
 
     EXPECT_FLOAT_EQ (value ("scHpf"), 20.0f);
-    dispatchMessagesFor (clickTimeout + 150);
+    pumpFor (clickTimeout + 150);
     EXPECT_EQ (editorOf (*chip), nullptr);
 
     state().getUndoManager().undo();
@@ -215,7 +215,7 @@ TEST_F (ValueChipTest, EditorEndsWithReturnEscapeOrFocusLoss)
             case End::focusLoss: editor->focusLost (juce::Component::focusChangedByMouseClick); break;
         }
 
-        dispatchPendingMessages();
+        pumpMessages();
         flush();
 
         EXPECT_FLOAT_EQ (value (row.id), row.expected);
@@ -228,7 +228,7 @@ TEST_F (ValueChipTest, EditorTextIsDrawnInThePrimaryTextColour)
 {
     auto chip = makeChip ("threshold");
     chip->openEditor();
-    const auto image = paintToImage (*chip);
+    const auto image = paintAt (*chip);
 
     // The darkest pixel of the editor is glyph ink; white ink on the light
     // surface would leave only the outline as the darkest.
@@ -238,7 +238,7 @@ TEST_F (ValueChipTest, EditorTextIsDrawnInThePrimaryTextColour)
             if (image.getPixelAt (x, y).getPerceivedBrightness() < darkest.getPerceivedBrightness())
                 darkest = image.getPixelAt (x, y);
 
-    EXPECT_TRUE (isCloseTo (darkest, theme.textPrimary, 24)) << darkest.toDisplayString (true);
+    EXPECT_TRUE (near (darkest, theme.textPrimary, 24)) << darkest.toDisplayString (true);
     EXPECT_EQ (image.getPixelAt (4, 10), theme.surface); // editor background, left of the text
 }
 
@@ -251,7 +251,7 @@ TEST_F (ValueChipTest, ChipWithoutItsParameterIsDisabledAndIgnoresTheMouse)
     click (*chip, centre);
     chip->openEditor();
     chip->mouseDoubleClick (mouseEvent (*chip, centre, centre, {}, 2));
-    dispatchMessagesFor (clickTimeout + 150);
+    pumpFor (clickTimeout + 150);
 
     EXPECT_EQ (editorOf (*chip), nullptr);
     EXPECT_FALSE (state().getUndoManager().canUndo());

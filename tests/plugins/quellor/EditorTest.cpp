@@ -1,0 +1,164 @@
+#include "core/MessagePump.h"
+#include "core/TemporaryUserFolder.h"
+#include "gui/ComponentPixels.h"
+#include "gui/FindComponent.h"
+#include "gui/OnScreen.h"
+#include "gui/TooltipLayer.h"
+#include "plugins/quellor/Processor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+struct Child
+{
+    const char* name;
+    juce::Rectangle<int> bounds; // in the content area, at base size
+    const char* tooltip;
+};
+
+// The content's children in the order the editor adds them.
+const Child children[] = {
+    { "activity view", { 16, 12, 412, 200 }, "Gate-Aktivitaet: offen = hohe Flaeche, geschlossen = Linie unten" },
+    { "input meter", { 448, 12, 44, 215 }, "Eingangspegel (Klick: Clip-Anzeige zuruecksetzen)" },
+    { "output meter", { 500, 12, 44, 215 }, "Ausgangspegel (Klick: Clip-Anzeige zuruecksetzen)" },
+    { "gate label", { 16, 233, 528, 16 }, "" },
+    { "threshold", { 13, 254, 84, 140 }, "Threshold: Gate oeffnet ueber diesem Pegel (-80 bis 0 dB), schliesst 4 dB darunter" },
+    { "attack", { 103, 254, 84, 140 }, "Attack: Oeffnungszeit 0.01-50 ms" },
+    { "hold", { 193, 254, 84, 140 }, "Hold: Mindest-Offenzeit nach dem Oeffnen 0-500 ms" },
+    { "release", { 283, 254, 84, 140 }, "Release: Schliesszeit 5-2000 ms" },
+    { "range", { 373, 254, 84, 140 }, "Range: Absenkung bei geschlossenem Gate, -80 bis 0 dB (0 = keine Absenkung)" },
+    { "sc filter", { 463, 254, 84, 140 }, "SC Filter: Highpass nur im Detektorpfad, 20-2000 Hz, ganz links = Off" },
+};
+
+constexpr int headerHeight = 56;
+
+class EditorTest : public testing::Test
+{
+protected:
+    void open()
+    {
+        editor.reset (processor.createEditor());
+        ASSERT_NE (editor, nullptr);
+        content = editor->getChildComponent (0)->getChildComponent (1);
+        tooltips = qo::test::findDescendant<qo::gui::TooltipLayer> (*editor);
+        ASSERT_NE (tooltips, nullptr);
+        ASSERT_EQ (content->getNumChildComponents(), (int) std::size (children));
+    }
+
+    juce::Component& child (size_t index) { return *content->getChildComponent ((int) index); }
+    juce::Rectangle<int> inWindow (juce::Component& c) { return editor->getLocalArea (&c, c.getLocalBounds()); }
+
+    qo::test::TemporaryUserFolder userFolder; // no scale file: the base size
+    qo::plugins::quellor::Processor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::Component* content = nullptr;
+    qo::gui::TooltipLayer* tooltips = nullptr;
+};
+
+TEST_F (EditorTest, TheControlsSitWhereTheLayoutPutsThem)
+{
+    open();
+    ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 560, 500));
+
+    for (size_t i = 0; i < std::size (children); ++i)
+    {
+        SCOPED_TRACE (children[i].name);
+        EXPECT_EQ (child (i).getBounds(), children[i].bounds);
+        EXPECT_EQ (inWindow (child (i)), children[i].bounds.translated (0, headerHeight));
+    }
+
+    EXPECT_EQ (inWindow (child (4)).getTopLeft(), juce::Point<int> (13, 310)) << "threshold";
+    EXPECT_EQ (inWindow (child (9)).getBottomRight(), juce::Point<int> (547, 450)) << "sc filter";
+}
+
+TEST_F (EditorTest, AtTwiceTheSizeOnlyTheScaleChanges)
+{
+    open();
+    editor->setSize (1120, 1000);
+
+    for (size_t i = 0; i < std::size (children); ++i)
+    {
+        SCOPED_TRACE (children[i].name);
+        const auto atBase = children[i].bounds.translated (0, headerHeight);
+        EXPECT_EQ (child (i).getBounds(), children[i].bounds);
+        EXPECT_EQ (inWindow (child (i)), juce::Rectangle<int> (atBase.getX() * 2, atBase.getY() * 2, atBase.getWidth() * 2, atBase.getHeight() * 2));
+    }
+
+    EXPECT_EQ (inWindow (child (4)).getTopLeft(), juce::Point<int> (26, 620)) << "threshold";
+}
+
+TEST_F (EditorTest, HoveringAControlShowsItsGermanTooltip)
+{
+    open();
+    OnScreen screen (*editor);
+
+    for (size_t i = 0; i < std::size (children); ++i)
+    {
+        SCOPED_TRACE (children[i].name);
+        const juce::String expected (children[i].tooltip);
+        EXPECT_EQ (child (i).getProperties()["qoTooltip"].toString(), expected);
+
+        screen.move (inWindow (child (i)).getCentre().toFloat());
+
+        if (expected.isEmpty())
+        {
+            EXPECT_TRUE (qo::test::pumpUntil ([&] { return ! tooltips->isVisible(); })) << "a tooltip stays over an untagged control";
+        }
+        else
+        {
+            EXPECT_TRUE (qo::test::pumpUntil ([&] { return tooltips->isVisible(); })) << "no tooltip";
+            EXPECT_EQ (tooltips->text, expected);
+        }
+    }
+}
+
+// A mono instance draws one wide bar per meter; a stereo one two bars with a
+// gap between them.
+TEST_F (EditorTest, MetersShowTheInstancesChannels)
+{
+    struct Row
+    {
+        const char* name;
+        juce::AudioChannelSet channels;
+        bool oneBar;
+    };
+
+    const Row rows[] = {
+        { "mono", juce::AudioChannelSet::mono(), true },
+        { "stereo", juce::AudioChannelSet::stereo(), false },
+    };
+
+    const juce::Colour background (0xff9ab4d6);
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (row.channels);
+        layout.outputBuses.add (row.channels);
+        ASSERT_TRUE (processor.setBusesLayout (layout));
+        open();
+
+        const auto image = paintAt (*editor);
+
+        for (size_t meter : { 1u, 2u })
+        {
+            // A bar's inside, and the middle of a 44-pixel meter, between
+            // two 20.5-pixel bars; both at mid-height, clear of the scale.
+            const auto area = inWindow (child (meter));
+            const auto bar = image.getPixelAt (area.getX() + 10, area.getY() + 80);
+            const auto middle = image.getPixelAt (area.getX() + 22, area.getY() + 80);
+
+            EXPECT_FALSE (near (bar, background)) << "no bar drawn";
+            EXPECT_TRUE (near (middle, row.oneBar ? bar : background)) << children[meter].name;
+        }
+
+        editor.reset();
+    }
+}
+
+} // namespace
