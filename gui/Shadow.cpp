@@ -199,8 +199,8 @@ DropShadow::DropShadow (juce::Colour c, int r, juce::Point<int> o, int s)
 {
 }
 
-DropShadow::DropShadow (const ShadowSpec& spec)
-    : DropShadow (spec.colour, spec.radius, spec.offset)
+DropShadow::DropShadow (const ShadowSpec& shadow)
+    : DropShadow (shadow.colour, shadow.radius, shadow.offset)
 {
 }
 

@@ -33,7 +33,7 @@ class DropShadow
 {
 public:
     DropShadow (juce::Colour colour, int radius, juce::Point<int> offset, int spread = 0);
-    explicit DropShadow (const ShadowSpec& spec);
+    explicit DropShadow (const ShadowSpec& shadow);
 
     // Draws under whatever is drawn next, so call it before filling the path.
     void render (juce::Graphics& g, const juce::Path& path) { mask.draw (g, path); }
