@@ -2,8 +2,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <juce_events/juce_events.h>
-
 namespace
 {
 using qo::plugins::quellor::Processor;
@@ -88,16 +86,3 @@ BENCHMARK (processDsp)
     ->Args ({ 64, 1 })
     // On a shared machine single runs vary; the median of several is steadier.
     ->Repetitions (5);
-
-int main (int argc, char** argv)
-{
-    // The processor's parameter tree wants a message manager.
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

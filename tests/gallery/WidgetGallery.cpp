@@ -1,0 +1,780 @@
+// Paints every widget of the interface in its states into labelled PNG sheets
+// at pixel scales 1 and 2, so the interface can be looked at without a host.
+// States come from real mouse events and parameter values, never from the
+// widgets' insides.
+
+#include "Sheet.h"
+#include "gui/BottomBar.h"
+#include "gui/HeaderBar.h"
+#include "gui/Knob.h"
+#include "gui/LevelMeter.h"
+#include "gui/LookAndFeel.h"
+#include "gui/PresetPanel.h"
+#include "gui/RoundToggle.h"
+#include "gui/SectionLabel.h"
+#include "gui/ValueChip.h"
+#include "gui/qo_Typography.h"
+#include "plugins/quellor/Editor.h"
+#include "plugins/quellor/GateActivityView.h"
+#include "plugins/quellor/Processor.h"
+#include "tests/gui/OnScreen.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+// JUCE's own message loop step; the public loop is compiled out without
+// modal loops.
+namespace juce::detail
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce::detail
+
+namespace qo::gallery
+{
+
+namespace
+{
+    using plugins::quellor::Processor;
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 480; // 10 ms
+    constexpr double tickMs = 33.0;
+
+    // What every sheet draws with, as an editor holds it.
+    struct Kit
+    {
+        juce::SharedResourcePointer<gui::TypefaceCache> typefaces;
+        const gui::Theme theme = gui::makeTheme (juce::Colour (0xff5f7a1e));
+        gui::LookAndFeel lookAndFeel { theme };
+    };
+
+    // A patch of the editor's background around one widget, with the
+    // interface's look and feel, as the widget sits in the window.
+    class Stage final : public juce::Component
+    {
+    public:
+        Stage (Kit& kit, juce::Component& widget, int padding = 12)
+            : background (kit.theme.background)
+        {
+            setLookAndFeel (&kit.lookAndFeel);
+            addAndMakeVisible (widget);
+            widget.setTopLeftPosition (padding, padding);
+            setSize (widget.getRight() + padding, widget.getBottom() + padding);
+            setVisible (true);
+        }
+
+        ~Stage() override { setLookAndFeel (nullptr); }
+
+        void paint (juce::Graphics& g) override { g.fillAll (background); }
+
+    private:
+        juce::Colour background;
+    };
+
+    juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> position, juce::Point<float> downPosition,
+                                 juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(),
+                 position,
+                 mods,
+                 juce::MouseInputSource::defaultPressure,
+                 juce::MouseInputSource::defaultOrientation,
+                 juce::MouseInputSource::defaultRotation,
+                 juce::MouseInputSource::defaultTiltX,
+                 juce::MouseInputSource::defaultTiltY,
+                 &c,
+                 &c,
+                 now,
+                 downPosition,
+                 now,
+                 clicks,
+                 position != downPosition };
+    }
+
+    juce::MouseEvent atCentre (juce::Component& c, juce::ModifierKeys mods = {})
+    {
+        const auto centre = c.getLocalBounds().getCentre().toFloat();
+        return mouseEvent (c, centre, centre, mods);
+    }
+
+    // Through the component's public face, as its peer calls it.
+    void enter (juce::Component& c) { c.mouseEnter (atCentre (c)); }
+    void leave (juce::Component& c) { c.mouseExit (atCentre (c)); }
+    void press (juce::Component& c) { c.mouseDown (atCentre (c, juce::ModifierKeys::leftButtonModifier)); }
+
+    void click (juce::Component& c)
+    {
+        press (c);
+        c.mouseUp (atCentre (c));
+    }
+
+    void dispatchMessagesFor (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        do
+        {
+            while (juce::detail::dispatchNextMessageOnSystemQueue (true))
+            {
+            }
+
+            juce::Thread::sleep (5);
+        } while (juce::Time::getMillisecondCounter() < end);
+    }
+
+    void setPlain (core::StateManager& state, const juce::String& id, float value)
+    {
+        auto& parameter = state.getParameter (id);
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+    }
+
+    float linear (float db) { return db <= -60.0f ? 0.0f : std::pow (10.0f, db / 20.0f); }
+
+    // The components of one type under a root, in the order they were added.
+    template <typename Type>
+    std::vector<Type*> findAll (juce::Component& root)
+    {
+        std::vector<Type*> found;
+
+        for (auto* child : root.getChildren())
+        {
+            if (auto* c = dynamic_cast<Type*> (child))
+                found.push_back (c);
+
+            const auto below = findAll<Type> (*child);
+            found.insert (found.end(), below.begin(), below.end());
+        }
+
+        return found;
+    }
+
+    juce::Component& sized (juce::Component& c, int width, int height)
+    {
+        c.setSize (width, height);
+        return c;
+    }
+
+    juce::Slider& sliderOf (gui::Knob& knob) { return dynamic_cast<juce::Slider&> (*knob.getChildComponent (0)); }
+
+    // A meter on a clock of its own, fed as the audio thread would feed it.
+    struct MeterBench
+    {
+        MeterBench (Kit& kit, int channels, int height, const juce::String& label = "in")
+            : meter (telemetry, kit.theme, channels, label, [this] { return now; }),
+              stage (kit, sized (meter, 44, height)) // as wide as in the gate editor
+        {
+            meter.stopTimer();
+        }
+
+        void run (float peakDb, float rmsDb, double seconds, float rightOffsetDb = 0.0f)
+        {
+            for (double t = 0.0; t < seconds; t += tickMs * 0.001)
+            {
+                telemetry.peak[0] = linear (peakDb);
+                telemetry.rms[0] = linear (rmsDb);
+                telemetry.peak[1] = linear (peakDb + rightOffsetDb);
+                telemetry.rms[1] = linear (rmsDb + rightOffsetDb);
+                now += tickMs;
+                meter.timerCallback();
+            }
+        }
+
+        core::MeterTelemetry telemetry;
+        double now = 0.0;
+        gui::LevelMeter meter;
+        Stage stage;
+    };
+
+    // The view on a clock of its own, fed a gain curve as the audio thread
+    // would report it, one tick per 33 ms.
+    struct ViewBench
+    {
+        ViewBench (Kit& kit, core::StateManager& stateManager)
+            : view (&gain, stateManager, kit.theme, [this] { return now; }),
+              stage (kit, sized (view, 412, 200)) // as in the gate editor
+        {
+            view.stopTimer();
+        }
+
+        template <typename GainAt>
+        void run (double seconds, GainAt gainAt)
+        {
+            for (double t = 0.0; t < seconds; t += tickMs * 0.001)
+            {
+                gain = gainAt (t);
+                now += tickMs;
+                view.timerCallback();
+            }
+        }
+
+        std::atomic<float> gain { Processor::noBlockGainDb };
+        double now = 0.0;
+        plugins::quellor::GateActivityView view;
+        Stage stage;
+    };
+
+    //==============================================================================
+    void writeKnobsAndChips (Kit& kit, const juce::File& folder)
+    {
+        Processor processor;
+        auto& state = processor.getStateManager();
+        Sheet sheet ("knobs-and-chips", 5);
+
+        const auto makeKnob = [&] (const char* id, const char* label, gui::Knob::Size size)
+        {
+            auto knob = std::make_unique<gui::Knob> (state, id, label, kit.theme, false, "tip", size);
+            knob->setSize (84, 140); // as the gate editor places them
+            return knob;
+        };
+
+        {
+            auto knob = makeKnob ("threshold", "threshold", gui::Knob::Size::Large);
+            Stage stage (kit, *knob);
+            sheet.add ("threshold, idle at -40 dB", stage);
+
+            knob->mouseEnter (atCentre (*knob));
+            sheet.add ("threshold, hovered", stage);
+
+            auto& slider = sliderOf (*knob);
+            const auto centre = slider.getLocalBounds().getCentre().toFloat();
+            slider.mouseDown (mouseEvent (slider, centre, centre));
+            slider.mouseDrag (mouseEvent (slider, centre.translated (0.0f, -40.0f), centre));
+            sheet.add ("threshold, dragging 40 px up", stage);
+            slider.mouseUp (mouseEvent (slider, centre.translated (0.0f, -40.0f), centre, {}));
+            knob->mouseExit (atCentre (*knob));
+
+            setPlain (state, "threshold", 0.0f);
+            sheet.add ("threshold at 0 dB (the top)", stage);
+
+            setPlain (state, "threshold", -80.0f);
+            sheet.add ("threshold at -80 dB (the bottom)", stage);
+        }
+
+        {
+            auto attack = makeKnob ("attack", "attack", gui::Knob::Size::Medium);
+            Stage stage (kit, *attack);
+            sheet.add ("attack, medium, default", stage);
+        }
+
+        {
+            setPlain (state, "scHpf", 20.0f);
+            auto filter = makeKnob ("scHpf", "sc filter", gui::Knob::Size::Medium);
+            Stage stage (kit, *filter);
+            sheet.add ("sc filter at its lowest: off", stage);
+        }
+
+        {
+            setPlain (state, "release", 2000.0f);
+            auto release = makeKnob ("release", "release", gui::Knob::Size::Medium);
+            Stage stage (kit, *release);
+            release->mouseEnter (atCentre (*release));
+            sheet.add ("release at 2000 ms, hovered", stage);
+        }
+
+        {
+            auto hold = makeKnob ("hold", "hold", gui::Knob::Size::Small);
+            Stage stage (kit, *hold);
+            sheet.add ("hold, small size", stage);
+        }
+
+        {
+            auto missing = makeKnob ("missing", "missing", gui::Knob::Size::Large);
+            Stage stage (kit, *missing);
+            sheet.add ("disabled: no such parameter", stage);
+        }
+
+        setPlain (state, "threshold", -40.0f);
+
+        const auto makeChip = [&] (const char* id)
+        {
+            auto chip = std::make_unique<gui::ValueChip> (state, id, kit.theme, "tip");
+            chip->setSize (64, 20);
+            return chip;
+        };
+
+        {
+            auto chip = makeChip ("threshold");
+            Stage stage (kit, *chip);
+            sheet.add ("chip, idle", stage);
+
+            const auto centre = chip->getLocalBounds().getCentre().toFloat();
+            chip->mouseDown (mouseEvent (*chip, centre, centre));
+            chip->mouseDrag (mouseEvent (*chip, centre.translated (0.0f, -22.0f), centre));
+            sheet.add ("chip, dragged 22 px up", stage);
+            chip->mouseUp (mouseEvent (*chip, centre.translated (0.0f, -22.0f), centre, {}));
+        }
+
+        {
+            auto chip = makeChip ("threshold");
+            Stage stage (kit, *chip);
+            OnScreen screen (stage);
+            screen.click (chip->getBounds().getCentre().toFloat());
+            dispatchMessagesFor (juce::MouseEvent::getDoubleClickTimeout() + 100);
+            sheet.add ("chip, editing after a click", stage);
+        }
+
+        {
+            auto chip = makeChip ("scHpf");
+            Stage stage (kit, *chip);
+            sheet.add ("chip, sc filter off", stage);
+        }
+
+        {
+            auto chip = makeChip ("missing");
+            Stage stage (kit, *chip);
+            sheet.add ("chip, disabled", stage);
+        }
+
+        sheet.write (folder);
+    }
+
+    //==============================================================================
+    void writeButtons (Kit& kit, const juce::File& folder)
+    {
+        Processor processor;
+        auto& state = processor.getStateManager();
+        Sheet sheet ("toggles-and-buttons", 6);
+
+        const auto makeToggle = [&] (const char* id)
+        {
+            auto toggle = std::make_unique<gui::RoundToggle> (state, id, gui::RoundToggle::Icon::Power, kit.theme, "tip");
+            toggle->setSize (28, 28); // as in the bottom bar
+            return toggle;
+        };
+
+        {
+            auto toggle = makeToggle ("bypass");
+            Stage stage (kit, *toggle);
+            sheet.add ("round toggle, off", stage);
+
+            setPlain (state, "bypass", 1.0f);
+            sheet.add ("round toggle, on", stage);
+            setPlain (state, "bypass", 0.0f);
+        }
+
+        for (const auto on : { false, true })
+        {
+            setPlain (state, "bypass", on ? 1.0f : 0.0f);
+            auto toggle = makeToggle ("bypass");
+            Stage stage (kit, *toggle);
+            OnScreen screen (stage);
+            screen.move (toggle->getBounds().getCentre().toFloat());
+            sheet.add (on ? "round toggle, on, hovered" : "round toggle, off, hovered", stage);
+        }
+        setPlain (state, "bypass", 0.0f);
+
+        {
+            auto toggle = makeToggle ("missing");
+            Stage stage (kit, *toggle);
+            sheet.add ("round toggle, disabled", stage);
+        }
+
+        {
+            auto toggle = makeToggle ("bypass");
+            toggle->setSize (44, 44);
+            Stage stage (kit, *toggle);
+            sheet.add ("round toggle, 44 x 44", stage);
+        }
+
+        {
+            juce::TextButton button ("Save");
+            button.setSize (60, 30);
+            Stage stage (kit, button);
+            sheet.add ("text button, idle", stage);
+
+            enter (button);
+            sheet.add ("text button, hovered", stage);
+
+            press (button);
+            sheet.add ("text button, pressed", stage);
+            leave (button);
+
+            button.setToggleState (true, juce::dontSendNotification);
+            sheet.add ("text button, toggled", stage);
+
+            enter (button);
+            press (button);
+            sheet.add ("toggled and pressed", stage);
+            leave (button);
+            button.setToggleState (false, juce::dontSendNotification);
+
+            button.setEnabled (false);
+            sheet.add ("text button, disabled", stage);
+        }
+
+        {
+            juce::TextButton a ("a"), b ("b");
+            juce::Component pair;
+            pair.setSize (46, 26);
+            a.setBounds (0, 0, 22, 26);
+            b.setBounds (24, 0, 22, 26);
+            pair.addAndMakeVisible (a);
+            pair.addAndMakeVisible (b);
+            a.setToggleState (true, juce::dontSendNotification);
+            Stage stage (kit, pair);
+            sheet.add ("header's a (lit) and b", stage);
+        }
+
+        {
+            juce::ToggleButton toggle ("on / off");
+            toggle.setSize (84, 24);
+            Stage stage (kit, toggle);
+            sheet.add ("toggle button, off", stage);
+
+            enter (toggle);
+            sheet.add ("toggle button, off, hovered", stage);
+            leave (toggle);
+
+            toggle.setToggleState (true, juce::dontSendNotification);
+            sheet.add ("toggle button, on", stage);
+        }
+
+        sheet.write (folder);
+    }
+
+    //==============================================================================
+    void writeMeters (Kit& kit, const juce::File& folder)
+    {
+        Sheet sheet ("level-meters", 6);
+
+
+        {
+            MeterBench bench (kit, 2, 215);
+            bench.run (-60.0f, -60.0f, 1.0);
+            sheet.add ("silence", bench.stage);
+        }
+
+        const struct
+        {
+            const char* caption;
+            float peak, rms;
+        } levels[] = {
+            { "rms -30, peak -24", -24.0f, -30.0f },
+            { "rms -12, peak -6", -6.0f, -12.0f },
+            { "rms -3, peak -1", -1.0f, -3.0f },
+        };
+
+        for (const auto& level : levels)
+        {
+            MeterBench bench (kit, 2, 215);
+            bench.run (level.peak, level.rms, 2.0);
+            sheet.add (level.caption, bench.stage);
+        }
+
+        {
+            MeterBench bench (kit, 2, 215);
+            bench.run (0.0f, -2.0f, 2.0);
+            bench.telemetry.clip = true;
+            sheet.add ("0 dBFS, clipped", bench.stage);
+
+            press (bench.meter);
+            sheet.add ("clip cleared by a click", bench.stage);
+        }
+
+        {
+            MeterBench bench (kit, 2, 215);
+            bench.run (-40.0f, -46.0f, 1.0);
+            bench.run (-3.0f, -10.0f, 0.033);
+            bench.run (-40.0f, -46.0f, 0.8);
+            sheet.add ("0.8 s after a -3 dB hit", bench.stage);
+
+            bench.run (-40.0f, -46.0f, 1.6);
+            sheet.add ("2.4 s after: hold falling", bench.stage);
+        }
+
+        {
+            MeterBench bench (kit, 2, 215);
+            bench.run (-6.0f, -12.0f, 2.0, -24.0f);
+            sheet.add ("left -12, right -36 rms", bench.stage);
+        }
+
+        {
+            MeterBench bench (kit, 1, 215, "mono");
+            bench.run (-12.0f, -18.0f, 2.0);
+            sheet.add ("one channel, rms -18", bench.stage);
+        }
+
+        {
+            MeterBench bench (kit, 2, 60, "out");
+            bench.run (-6.0f, -12.0f, 2.0);
+            sheet.add ("60 px high, rms -12", bench.stage);
+        }
+
+        sheet.write (folder);
+    }
+
+    //==============================================================================
+    void writeActivityView (Kit& kit, const juce::File& folder)
+    {
+        Processor processor;
+        auto& state = processor.getStateManager();
+        Sheet sheet ("gate-activity", 2);
+
+
+        const auto constant = [] (float db) { return [db] (double) { return db; }; };
+        const auto bursts = [] (double t)
+        {
+            // Open 100 ms of every 500 ms, closed down to the range between.
+            return std::fmod (t, 0.5) < 0.1 ? 0.0f : -80.0f;
+        };
+
+        {
+            ViewBench bench (kit, state);
+            bench.run (4.5, constant (0.0f));
+            sheet.add ("open for 4 s", bench.stage);
+        }
+
+        {
+            ViewBench bench (kit, state);
+            bench.run (4.5, constant (-80.0f));
+            sheet.add ("closed, range -80 dB", bench.stage);
+        }
+
+        {
+            ViewBench bench (kit, state);
+            bench.run (4.5, constant (-20.0f));
+            sheet.add ("closed, range -20 dB: a quarter down", bench.stage);
+        }
+
+        {
+            ViewBench bench (kit, state);
+            bench.run (4.5, bursts);
+            sheet.add ("drum bursts: open 100 ms every 500 ms", bench.stage);
+        }
+
+        {
+            setPlain (state, "threshold", -20.0f);
+            ViewBench bench (kit, state);
+            bench.run (4.5, bursts);
+            sheet.add ("threshold -20 dB: \"thr\" replaces \"-20\"", bench.stage);
+        }
+
+        {
+            setPlain (state, "threshold", 0.0f);
+            ViewBench bench (kit, state);
+            bench.run (4.0, constant (-80.0f));
+            bench.run (0.15, constant (0.0f));
+            sheet.add ("threshold 0 dB; opening for 0.15 s", bench.stage);
+        }
+
+        sheet.write (folder);
+    }
+
+    //==============================================================================
+    void writeFrame (Kit& kit, const juce::File& folder)
+    {
+        Processor processor;
+        auto& state = processor.getStateManager();
+        auto& presets = processor.getPresetManager();
+        Sheet sheet ("frame", 2);
+
+        {
+            gui::HeaderBar header (processor, kit.theme);
+            header.setSize (560, 56);
+            Stage stage (kit, header, 0);
+            sheet.add ("header, fresh", stage);
+
+            presets.loadPreset (presets.getFactoryPresetNames()[3]);
+            setPlain (state, "threshold", -33.0f);
+            click (*header.getChildComponent (4)); // b
+            enter (*header.getChildComponent (7)); // help
+            dispatchMessagesFor (700); // the header's own refresh
+            sheet.add ("header: a preset, changed, b active, help hovered", stage);
+        }
+
+        {
+            gui::PresetPanel panel (presets, kit.theme);
+            panel.setSize (290, 260);
+            Stage stage (kit, panel);
+            sheet.add ("preset panel, opened", stage);
+
+            auto& nameEditor = dynamic_cast<juce::TextEditor&> (*panel.getChildComponent (1));
+            nameEditor.insertTextAtCaret ("  My Snare  ");
+            click (*panel.getChildComponent (2)); // Save
+
+            auto& list = dynamic_cast<juce::ListBox&> (*panel.getChildComponent (0));
+            const auto row = presets.getFactoryPresetNames().size();
+            list.scrollToEnsureRowIsOnscreen (row);
+            if (auto* rowComponent = list.getComponentForRowNumber (row))
+                click (*rowComponent);
+
+            sheet.add ("saved \"My Snare\" and clicked its row", stage);
+        }
+
+        {
+            gui::BottomBar bar (processor, kit.theme);
+            bar.setSize (560, 44);
+            Stage stage (kit, bar, 0);
+            sheet.add ("bottom bar", stage);
+
+            setPlain (state, "bypass", 1.0f);
+            sheet.add ("bottom bar, bypassed", stage);
+            setPlain (state, "bypass", 0.0f);
+        }
+
+        {
+            gui::SectionLabel label ("gate", kit.theme);
+            label.setSize (528, 16);
+            Stage stage (kit, label);
+            sheet.add ("section label, as in the gate editor", stage);
+        }
+
+        {
+            gui::SectionLabel label ("a caption far too long", kit.theme);
+            label.setSize (100, 16);
+            Stage stage (kit, label);
+            sheet.add ("section label, caption wider than its room", stage);
+        }
+
+        sheet.write (folder);
+    }
+
+    //==============================================================================
+    // A gate on drum-like bursts in real time, with the message loop running,
+    // as a host would drive it.
+    class LiveGate
+    {
+    public:
+        LiveGate()
+        {
+            processor.prepareToPlay (sampleRate, blockSize);
+        }
+
+        void run (int milliseconds)
+        {
+            const auto start = juce::Time::getMillisecondCounter();
+            juce::MidiBuffer midi;
+
+            while (juce::Time::getMillisecondCounter() - start < (juce::uint32) milliseconds)
+            {
+                for (int c = 0; c < block.getNumChannels(); ++c)
+                {
+                    auto* samples = block.getWritePointer (c);
+
+                    for (int i = 0; i < blockSize; ++i)
+                    {
+                        const auto inPeriod = (position + i) % (int) (0.5 * sampleRate);
+                        const auto amplitude = inPeriod < (int) (0.08 * sampleRate)
+                                                   ? 0.5f * std::exp (-(float) inPeriod / 2000.0f)
+                                                   : 0.003f;
+                        samples[i] = amplitude * (2.0f * random.nextFloat() - 1.0f);
+                    }
+                }
+
+                position += blockSize;
+                processor.processBlock (block, midi);
+                dispatchMessagesFor (10);
+            }
+        }
+
+        Processor processor;
+
+    private:
+        juce::AudioBuffer<float> block { 2, blockSize };
+        juce::Random random { 42 };
+        int position = 0;
+    };
+
+    void writeEditor (Kit&, const juce::File& folder)
+    {
+        LiveGate gate;
+        auto& state = gate.processor.getStateManager();
+        plugins::quellor::Editor editor (gate.processor);
+        Sheet sheet ("editor", 2);
+
+        gate.run (4500);
+        sheet.add ("gate at work on drum bursts", editor);
+
+        auto& header = *findAll<gui::HeaderBar> (editor).front();
+        click (*header.getChildComponent (2)); // the preset name
+        gate.run (100);
+        sheet.add ("preset panel opened from the header", editor);
+
+        auto& view = *findAll<plugins::quellor::GateActivityView> (editor).front();
+        editor.mouseDown (mouseEvent (view, {}, {}));
+        setPlain (state, "bypass", 1.0f);
+        gate.run (1000);
+        sheet.add ("bypassed: content dimmed, bottom bar not", editor);
+        setPlain (state, "bypass", 0.0f);
+
+        sheet.write (folder);
+    }
+
+    void writeTooltips (Kit&, const juce::File& folder)
+    {
+        LiveGate gate;
+        plugins::quellor::Editor editor (gate.processor);
+        Sheet sheet ("tooltips", 2);
+        gate.run (500);
+
+        const auto hover = [&] (juce::Component& target, const juce::String& caption)
+        {
+            editor.mouseEnter (atCentre (target));
+            gate.run (450); // past the show delay
+            sheet.add (caption, editor);
+            editor.mouseExit (atCentre (target));
+            gate.run (200);
+        };
+
+        hover (*findAll<gui::Knob> (editor).front(), "left edge: threshold knob");
+        hover (*findAll<gui::LevelMeter> (editor).back(), "right edge: output meter");
+        hover (*findAll<gui::RoundToggle> (editor).front(), "bottom edge: bypass toggle");
+
+        auto& header = *findAll<gui::HeaderBar> (editor).front();
+        click (*header.getChildComponent (7)); // help: tooltips at once
+        editor.mouseEnter (atCentre (*findAll<plugins::quellor::GateActivityView> (editor).front()));
+        sheet.add ("help mode: activity view, at once", editor);
+
+        sheet.write (folder);
+    }
+
+    // Nothing the gallery writes (log, presets, window size) may reach the
+    // user's own folders.
+    juce::File useTemporaryHome()
+    {
+        const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getNonexistentChildFile ("qo-gallery-home", "", false);
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        return home;
+    }
+} // namespace
+
+} // namespace qo::gallery
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: qo_gallery <output folder>\n";
+        return 2;
+    }
+
+    const auto home = qo::gallery::useTemporaryHome();
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+
+    if (! folder.createDirectory())
+    {
+        std::cerr << "cannot create " << folder.getFullPathName() << "\n";
+        return 1;
+    }
+
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        qo::gallery::Kit kit;
+
+        qo::gallery::writeKnobsAndChips (kit, folder);
+        qo::gallery::writeButtons (kit, folder);
+        qo::gallery::writeMeters (kit, folder);
+        qo::gallery::writeActivityView (kit, folder);
+        qo::gallery::writeFrame (kit, folder);
+        qo::gallery::writeEditor (kit, folder);
+        qo::gallery::writeTooltips (kit, folder);
+    }
+
+    home.deleteRecursively();
+    return 0;
+}
