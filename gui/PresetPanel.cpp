@@ -13,6 +13,7 @@ PresetPanel::PresetPanel (core::PresetManager& manager, const Theme& t)
     list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
 
     nameEditor.setFont (bodyFont (13.0f));
+    nameEditor.setJustification (juce::Justification::centredLeft); // text sits mid-height, as in the buttons beside it
     nameEditor.setTextToShowWhenEmpty ("Preset-Name...", theme.textDisabled);
 
     saveButton.onClick = [this] { saveClicked(); };
