@@ -17,18 +17,13 @@
 #include "plugins/quellor/Editor.h"
 #include "plugins/quellor/GateActivityView.h"
 #include "plugins/quellor/Processor.h"
+#include "tests/core/MessagePump.h"
+#include "tests/gui/MouseClicks.h"
 #include "tests/gui/OnScreen.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
-
-// JUCE's own message loop step; the public loop is compiled out without
-// modal loops.
-namespace juce::detail
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce::detail
 
 namespace qo::gallery
 {
@@ -72,26 +67,7 @@ namespace
         juce::Colour background;
     };
 
-    juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> position, juce::Point<float> downPosition,
-                                 juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(),
-                 position,
-                 mods,
-                 juce::MouseInputSource::defaultPressure,
-                 juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation,
-                 juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY,
-                 &c,
-                 &c,
-                 now,
-                 downPosition,
-                 now,
-                 clicks,
-                 position != downPosition };
-    }
+    using test::mouseEvent;
 
     juce::MouseEvent atCentre (juce::Component& c, juce::ModifierKeys mods = {})
     {
@@ -108,20 +84,6 @@ namespace
     {
         press (c);
         c.mouseUp (atCentre (c));
-    }
-
-    void dispatchMessagesFor (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-        do
-        {
-            while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-            {
-            }
-
-            juce::Thread::sleep (5);
-        } while (juce::Time::getMillisecondCounter() < end);
     }
 
     void setPlain (core::StateManager& state, const juce::String& id, float value)
@@ -311,7 +273,7 @@ namespace
             Stage stage (kit, *chip);
             OnScreen screen (stage);
             screen.click (chip->getBounds().getCentre().toFloat());
-            dispatchMessagesFor (juce::MouseEvent::getDoubleClickTimeout() + 100);
+            test::pumpFor (juce::MouseEvent::getDoubleClickTimeout() + 100);
             sheet.add ("chip, editing after a click", stage);
         }
 
@@ -580,7 +542,7 @@ namespace
             setPlain (state, "threshold", -33.0f);
             click (*header.getChildComponent (4)); // b
             enter (*header.getChildComponent (7)); // help
-            dispatchMessagesFor (700); // the header's own refresh
+            test::pumpFor (700); // the header's own refresh
             sheet.add ("header: a preset, changed, b active, help hovered", stage);
         }
 
@@ -665,7 +627,7 @@ namespace
 
                 position += blockSize;
                 processor.processBlock (block, midi);
-                dispatchMessagesFor (10);
+                test::pumpFor (10);
             }
         }
 
