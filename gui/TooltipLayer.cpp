@@ -13,6 +13,7 @@ namespace
     constexpr auto maxTextWidth = 240;
     constexpr auto padding = juce::Point<int> { 14, 10 }; // from the layer's edge to the text
     constexpr auto shadowRoom = 6.0f;
+    constexpr auto noSqueezing = 1.0f; // wrap long tips instead of narrowing their letters
 
     // Lays the text out exactly as paint will, at the box width, and counts
     // the lines it takes.
@@ -20,7 +21,7 @@ namespace
     {
         juce::GlyphArrangement arrangement;
         arrangement.addFittedText (font, text, 0.0f, 0.0f, (float) width, (float) (maxLines * lineHeight),
-                                   juce::Justification::centredLeft, maxLines, 0.0f);
+                                   juce::Justification::centredLeft, maxLines, noSqueezing);
 
         auto lines = 0;
         auto lastBaseline = 0.0f;
@@ -38,7 +39,11 @@ namespace
 } // namespace
 
 TooltipLayer::TooltipLayer (const Theme& themeToUse)
-    : theme (themeToUse), shadow (themeToUse.popupShadow), font (bodyFont (fontHeight))
+    : theme (themeToUse),
+      shadow (themeToUse.popupShadow),
+      font (bodyFont (fontHeight)),
+      shadowReach (2 * themeToUse.popupShadow.radius
+                   + juce::jmax (std::abs (themeToUse.popupShadow.offset.x), std::abs (themeToUse.popupShadow.offset.y)))
 {
     setInterceptsMouseClicks (false, false);
     setAlwaysOnTop (true);
@@ -96,15 +101,21 @@ void TooltipLayer::showNow()
     if (y + height > parent->getHeight() - 2)
         y = juce::jmax (area.getY() - height - 4, 2);
 
-    setBounds (x, y, width, height);
+    setBounds (juce::Rectangle<int> (x, y, width, height).expanded (shadowReach));
     setVisible (true);
     toFront (false);
     repaint();
 }
 
+juce::Rectangle<int> TooltipLayer::getTipBounds() const
+{
+    return getBounds().reduced (shadowReach);
+}
+
 void TooltipLayer::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
+    const auto tip = getLocalBounds().reduced (shadowReach);
+    const auto bounds = tip.toFloat();
 
     juce::Path box;
     box.addRoundedRectangle (bounds.reduced (shadowRoom), theme.popupRadius);
@@ -117,7 +128,7 @@ void TooltipLayer::paint (juce::Graphics& g)
 
     g.setColour (theme.textSecondary);
     g.setFont (font);
-    g.drawFittedText (shownText, getLocalBounds().reduced (padding.x, padding.y), juce::Justification::centredLeft, maxLines, 0.0f);
+    g.drawFittedText (shownText, tip.reduced (padding.x, padding.y), juce::Justification::centredLeft, maxLines, noSqueezing);
 }
 
 } // namespace qo::gui

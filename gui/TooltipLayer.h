@@ -20,6 +20,10 @@ public:
     void showNow();
     void hideSoon();
 
+    // Where the tip stands in the parent: the box with a 6 px rim. The layer
+    // itself reaches further, so the box's shadow is never cut off square.
+    juce::Rectangle<int> getTipBounds() const;
+
     void timerCallback() override;
     void paint (juce::Graphics& g) override;
 
@@ -33,6 +37,7 @@ private:
     DropShadow shadow;
     const juce::Font font;
     juce::String shownText;
+    const int shadowReach;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TooltipLayer)
 };

@@ -92,8 +92,8 @@ TEST_F (TooltipLayerTest, BoxIsSizedByLayingTheTextOutAtTheBoxWidth)
         showFor (row.tip);
 
         EXPECT_TRUE (layer.isVisible());
-        EXPECT_EQ (layer.getWidth(), row.width);
-        EXPECT_EQ (layer.getHeight(), row.height);
+        EXPECT_EQ (layer.getTipBounds().getWidth(), row.width);
+        EXPECT_EQ (layer.getTipBounds().getHeight(), row.height);
     }
 }
 
@@ -123,7 +123,7 @@ TEST_F (TooltipLayerTest, BoxStaysInsideTheWindow)
         arrange (row.windowWidth, 200, row.targetInPanel);
         showFor (hundredPixels);
 
-        EXPECT_EQ (layer.getBounds(), row.expected);
+        EXPECT_EQ (layer.getTipBounds(), row.expected);
     }
 }
 
@@ -209,9 +209,26 @@ TEST_F (TooltipLayerTest, BoxIsASurfaceWithAnOutlineInsetForItsShadow)
     arrange (300, 200, { 80, 40, 40, 20 });
     showFor (hundredPixels);
     const auto image = paintAt (layer, 1.0f);
+    const auto tip = layer.getTipBounds().getPosition() - layer.getPosition();
+    const auto at = [&] (int x, int y) { return image.getPixelAt (tip.x + x, tip.y + y); };
 
-    // The box is (6, 6, 124, 36); the text starts at x 14.
-    EXPECT_LT (image.getPixelAt (2, 24).getAlpha(), 0x40) << "shadow only, left of the box";
-    EXPECT_TRUE (near (image.getPixelAt (6, 24), theme.surfaceStroke, 3)) << "outline";
-    EXPECT_TRUE (near (image.getPixelAt (10, 24), theme.surface)) << "fill";
+    // Within the tip the box is (6, 6, 124, 36); the text starts at x 14.
+    EXPECT_LT (at (2, 24).getAlpha(), 0x40) << "shadow only, left of the box";
+    EXPECT_TRUE (near (at (6, 24), theme.surfaceStroke, 3)) << "outline";
+    EXPECT_TRUE (near (at (10, 24), theme.surface)) << "fill";
+}
+
+TEST_F (TooltipLayerTest, ShadowFadesOutBeyondTheTipInsteadOfEndingSquare)
+{
+    arrange (400, 300, { 180, 40, 40, 20 });
+    showFor (hundredPixels);
+    const auto tip = layer.getTipBounds();
+    const auto image = paintAt (window);
+
+    // The shadow falls 10 px down: just below the tip's rim it is still
+    // there, and it has faded to nothing well below.
+    const auto below = [&] (int pixels) { return image.getPixelAt (tip.getCentreX(), tip.getBottom() + pixels).getAlpha(); };
+    EXPECT_GT (below (1), 8) << "the shadow is cut off at the tip's edge";
+    EXPECT_GT (below (1), below (12));
+    EXPECT_LT (below (40), 2);
 }
