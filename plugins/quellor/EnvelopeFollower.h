@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Subnormal.h"
+
 namespace qo::plugins::quellor
 {
 
@@ -19,7 +21,7 @@ public:
         // With long times at high rates a step can become too small to move the
         // float, far enough from x (half a dB and more for the gain) to matter;
         // the state lands on x instead of stopping short of it for good.
-        state = next == state ? x : next;
+        state = flushSubnormal (next == state ? x : next);
         return state;
     }
 

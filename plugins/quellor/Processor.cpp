@@ -3,6 +3,7 @@
 #include "Editor.h"
 
 #include "GainMath.h"
+#include "Subnormal.h"
 #include "core/ParameterFactory.h"
 
 #include <cmath>
@@ -232,6 +233,10 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
             auto* samples = buffer.getWritePointer (c, start);
             lookaheadDelay.process (c, samples, pieceSize);
             juce::FloatVectorOperations::multiply (samples, gains, pieceSize);
+
+            // A faint tail times a closed gate's gain can fall below the normal floats.
+            for (int i = 0; i < pieceSize; ++i)
+                samples[i] = flushSubnormal (samples[i]);
         }
     }
 
