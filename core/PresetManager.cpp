@@ -2,6 +2,9 @@
 
 #include "UserFolder.h"
 
+#include <cmath>
+#include <optional>
+
 namespace qo::core
 {
 
@@ -32,6 +35,21 @@ namespace
     {
         const auto& range = parameter.getNormalisableRange();
         setIfChanged (parameter, range.convertTo0to1 (range.snapToLegalValue (value)));
+    }
+
+    // The whole text must be a number: a hand-edited "loud", "" or "300 ms"
+    // reading as 0 or as a part of it would move the parameter somewhere nobody
+    // chose, so such a value counts as absent.
+    std::optional<float> readNumber (const juce::String& text)
+    {
+        auto end = text.getCharPointer();
+        const auto value = juce::CharacterFunctions::readDoubleValue (end);
+        const auto digitsRead = juce::String (text.getCharPointer(), end).containsAnyOf ("0123456789");
+
+        if (std::isnan (value) || ! (digitsRead || std::isinf (value)) || juce::String (end).trim().isNotEmpty())
+            return {};
+
+        return static_cast<float> (value);
     }
 
     // The framework's parser accepts a file cut off inside the root's start tag
@@ -131,7 +149,8 @@ bool PresetManager::loadPreset (const juce::String& name)
             continue;
 
         if (auto* parameter = valueTreeState.getParameter (id))
-            applyValue (*parameter, static_cast<float> (static_cast<double> (entry.getProperty ("value"))));
+            if (const auto value = readNumber (entry.getProperty ("value").toString()))
+                applyValue (*parameter, *value);
     }
 
     // The name as the list shows it, so stepping finds it there.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Subnormal.h"
+
 namespace qo::plugins::quellor
 {
 
@@ -14,7 +16,12 @@ public:
     float process (float x) noexcept
     {
         const auto coef = x > state ? attackCoef : releaseCoef;
-        state = x + (state - x) * coef;
+        const auto next = x + (state - x) * coef;
+
+        // With long times at high rates a step can become too small to move the
+        // float, far enough from x (half a dB and more for the gain) to matter;
+        // the state lands on x instead of stopping short of it for good.
+        state = flushSubnormal (next == state ? x : next);
         return state;
     }
 

@@ -3,6 +3,7 @@
 #include "Editor.h"
 
 #include "GainMath.h"
+#include "Subnormal.h"
 #include "core/ParameterFactory.h"
 
 #include <cmath>
@@ -34,6 +35,13 @@ namespace
     float sidechainCutoff (float scHpf, double sampleRate) noexcept
     {
         return static_cast<float> (std::min (static_cast<double> (scHpf), maxCutoffPerSampleRate * sampleRate));
+    }
+
+    // A sample that is not a number or infinite would stay in the filter and the
+    // detector for good and keep the gate shut; the detector hears silence instead.
+    float heardByDetector (float x) noexcept
+    {
+        return std::isfinite (x) ? x : 0.0f;
     }
 } // namespace
 
@@ -188,8 +196,8 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
         const auto pieceSize = juce::jmin (maxPiece, numSamples - start);
         for (int i = 0; i < pieceSize; ++i)
         {
-            const auto l = left[start + i];
-            const auto r = right[start + i];
+            const auto l = heardByDetector (left[start + i]);
+            const auto r = heardByDetector (right[start + i]);
 
             if (mix < mixTarget)
                 mix = std::min (mix + mixStep, mixTarget);
@@ -225,6 +233,10 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
             auto* samples = buffer.getWritePointer (c, start);
             lookaheadDelay.process (c, samples, pieceSize);
             juce::FloatVectorOperations::multiply (samples, gains, pieceSize);
+
+            // A faint tail times a closed gate's gain can fall below the normal floats.
+            for (int i = 0; i < pieceSize; ++i)
+                samples[i] = flushSubnormal (samples[i]);
         }
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Subnormal.h"
+
 #include <array>
 #include <cstddef>
 
@@ -24,9 +26,10 @@ public:
         const auto d = x - s.ic2;
         const auto bp = a1 * s.ic1 + a2 * d;
         const auto lp = s.ic2 + a2 * s.ic1 + a3 * d;
-        s.ic1 = 2.0f * bp - s.ic1;
-        s.ic2 = 2.0f * lp - s.ic2;
-        return x - k * bp - lp;
+        s.ic1 = flushSubnormal (2.0f * bp - s.ic1);
+        s.ic2 = flushSubnormal (2.0f * lp - s.ic2);
+        // The detector goes on computing with what comes out, too.
+        return flushSubnormal (x - k * bp - lp);
     }
 
 private:

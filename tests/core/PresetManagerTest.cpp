@@ -459,7 +459,13 @@ TEST_F (Presets, TheReaderIsTolerant)
           "<PARAMS><PARAM value=\"-20\"/><PARAM id=\"\" value=\"-20\"/><PARAM id=\"threshold\"/><PARAM id=\"gain\" value=\"3\"/>"
           "<PARAM id=\"release\" value=\"300\"/></PARAMS>",
           { { "release", 300.0f } } },
-        { "Not a number", "<PARAMS><PARAM id=\"threshold\" value=\"loud\"/></PARAMS>", { { "threshold", 0.0f } } },
+        // A threshold of 0 dB, say, would shut the track: no number, no value.
+        { "Not a number",
+          "<PARAMS><PARAM id=\"threshold\" value=\"loud\"/><PARAM id=\"hold\" value=\"\"/><PARAM id=\"release\" value=\"300 ms\"/>"
+          "<PARAM id=\"attack\" value=\"-\"/><PARAM id=\"range\" value=\".\"/></PARAMS>",
+          {} },
+        { "Numbers in spaces", "<PARAMS><PARAM id=\"threshold\" value=\" -20.5 \"/><PARAM id=\"hold\" value=\"1e2\"/></PARAMS>",
+          { { "threshold", -20.5f }, { "hold", 100.0f } } },
         { "NaN and infinities", "<PARAMS><PARAM id=\"threshold\" value=\"nan\"/><PARAM id=\"hold\" value=\"inf\"/><PARAM id=\"release\" value=\"-inf\"/></PARAMS>",
           { { "hold", 500.0f }, { "release", 5.0f } } },
         { "Last entry wins", "<PARAMS><PARAM id=\"threshold\" value=\"-20\"/><PARAM id=\"threshold\" value=\"-30\"/></PARAMS>",

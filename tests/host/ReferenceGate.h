@@ -87,11 +87,11 @@ struct ReferenceGate
             }
 
             const auto x = std::max (std::abs (dl), std::abs (dr));
-            detector = x + (detector - x) * (x > detector ? detectorAttack : detectorRelease);
+            detector = follow (detector, x, x > detector ? detectorAttack : detectorRelease);
             const auto level = detector > 0.0f ? std::max (20.0f * std::log10 (detector), -120.0f) : -120.0f;
 
             const auto target = step (level > s.threshold, level < s.threshold - 4.0f, s.range, holdSamples);
-            gain = target + (gain - target) * (target > gain ? gainAttack : gainRelease);
+            gain = follow (gain, target, target > gain ? gainAttack : gainRelease);
             minGain = std::min (minGain, gain);
 
             if (std::abs (gain - lastGainDb) > 0.001f)
@@ -146,6 +146,13 @@ private:
                 return range;
         }
         return range;
+    }
+
+    // One smoothing step; a step too small to move the float lands on the input.
+    static float follow (float state, float x, float coef)
+    {
+        const auto next = x + (state - x) * coef;
+        return next == state ? x : next;
     }
 
     float coefficient (float ms) const

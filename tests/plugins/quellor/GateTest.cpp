@@ -203,6 +203,52 @@ TEST (Gate, GainMovesExponentiallyInDb)
     }
 }
 
+// However long the release and however high the rate, the gain ends on
+// "range" itself: the closed gate's floor is the one that was set. A gain
+// smoothed in float once stopped 0.5 dB or more above it at 96 kHz from a
+// release of about 1.4 s on, and from 0.7 s on at 192 kHz.
+TEST (Gate, ReleaseEndsOnTheRangeAtEveryRate)
+{
+    constexpr float rangeDb = -80.0f;
+    constexpr float tailDb = -60.0f; // well below the threshold, so the gate closes on it
+    constexpr int blockSize = 512;
+
+    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        for (const auto releaseMs : { 5.0f, 200.0f, 700.0f, 1400.0f, 2000.0f })
+        {
+            SCOPED_TRACE (juce::String (sampleRate) + " Hz, release " + juce::String (releaseMs) + " ms");
+            GateHarness gate;
+            gate.set ("threshold", thresholdDb);
+            gate.set ("range", rangeDb);
+            gate.set ("hold", 0.0f);
+            gate.set ("release", releaseMs);
+            gate.prepare (sampleRate, blockSize);
+
+            juce::AudioBuffer<float> block (1, blockSize);
+            block.clear();
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample (0, i, i % 2 == 0 ? 0.5f : -0.5f);
+            for (int n = 0; n < static_cast<int> (0.1 * sampleRate) / blockSize; ++n)
+                gate.process (block, blockSize);
+
+            // Far more release time constants than the gain needs to come within a float step of "range".
+            const auto tailBlocks = static_cast<int> (15.0 * releaseMs * 0.001 * sampleRate) / blockSize + 20;
+            const auto tail = juce::Decibels::decibelsToGain (tailDb);
+            for (int n = 0; n < tailBlocks; ++n)
+            {
+                block.clear();
+                juce::FloatVectorOperations::fill (block.getWritePointer (0), tail, blockSize);
+                gate.processor.gateGainDb.exchange (0.0f);
+                gate.process (block, blockSize);
+            }
+
+            EXPECT_NEAR (gate.processor.gateGainDb.load(), rangeDb, 1.0e-3f);
+            EXPECT_NEAR (juce::Decibels::gainToDecibels (block.getSample (0, blockSize - 1), -200.0f), tailDb + rangeDb, 1.0e-3f);
+        }
+    }
+}
+
 TEST (Gate, RangeAtZeroPassesTheInputDelayedByTheLookahead)
 {
     struct Row
