@@ -135,7 +135,7 @@ std::string logFileName()
 }
 
 // Wine's own export that maps a Windows path to the file it is on the host;
-// null when not running under Wine.
+// empty when not running under Wine.
 std::string hostPathOf (const fs::path& path)
 {
     using ToUnix = char* (__cdecl*) (const wchar_t*);
