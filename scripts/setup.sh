@@ -2,6 +2,8 @@
 # Prepares a Debian 12 machine for building Quellor: installs the build
 # packages and unpacks JUCE 8 from Debian 13's source package into a cache
 # outside the build tree. Safe to run again; finished steps are skipped.
+# With QO_WINDOWS_TESTS=1 (or --windows) it also installs the Windows cross
+# compiler and Wine for scripts/test-windows.sh.
 # Prints the JUCE source folder on its last line.
 set -euo pipefail
 
@@ -13,6 +15,8 @@ packages=(cmake ninja-build pkg-config g++ libasound2-dev libfreetype-dev
           libgtest-dev libbenchmark-dev xvfb xauth ccache fonts-inter)
 # npm only when the machine has none (a Node.js install may bring its own).
 command -v npm >/dev/null 2>&1 || packages+=(npm)
+[ "${1:-}" != "--windows" ] || QO_WINDOWS_TESTS=1
+[ "${QO_WINDOWS_TESTS:-0}" != "1" ] || packages+=(g++-mingw-w64-x86-64-posix wine64)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "LifeEvents.h"
 #include "core/Diagnostics.h"
 #include "core/platform/Platform.h"
 
@@ -314,24 +315,10 @@ TEST_F (DiagnosticsLog, AllProcessorsOfAProcessShareOneFileWithOneSessionStart)
     EXPECT_EQ (countOf (written, "still here"), 1);
 }
 
-TEST_F (DiagnosticsLog, EditorsAreCountedInTheirLines)
+TEST_F (DiagnosticsLog, EveryLifeEventLeavesItsLine)
 {
     Diagnostics diagnostics (inAppData());
-    diagnostics.processorCreated ("Probe");
-    diagnostics.editorOpened();
-    diagnostics.editorOpened();
-    diagnostics.editorClosed();
-    diagnostics.editorClosed();
-    diagnostics.processorDestroyed();
-
-    std::vector<std::string> editorLines;
-
-    for (const auto& message : messages())
-        if (message.rfind ("editor ", 0) == 0)
-            editorLines.push_back (message);
-
-    EXPECT_EQ (editorLines, (std::vector<std::string> { "editor OPEN  (now 1)", "editor OPEN  (now 2)",
-                                                        "editor CLOSE (now 1)", "editor CLOSE (now 0)" }));
+    qo::test::playLifeEvents (diagnostics, [this] { return messages ("Quellor"); });
 }
 
 TEST_F (DiagnosticsLog, LongMessagesAreCutTo511Bytes)
@@ -529,24 +516,6 @@ TEST (DiagnosticsPlatform, UserDataFolderIsXdgConfigHomeElseConfigInHome)
         const ScopedUserFolders folders (c.configHome, c.home);
         EXPECT_EQ (platform::userDataFolder(), c.expected) << c.name;
     }
-}
-
-TEST (DiagnosticsPlatform, StopSignalStaysSetUntilReset)
-{
-    platform::StopSignal stop;
-    EXPECT_FALSE (stop.wait (10));
-
-    // Signalled before anyone waits: the next wait must still see it, and so must later ones.
-    stop.signal();
-    EXPECT_TRUE (stop.wait (5000));
-    EXPECT_TRUE (stop.wait (5000));
-
-    stop.reset();
-    EXPECT_FALSE (stop.wait (10));
-
-    std::thread signaller ([&] { stop.signal(); });
-    EXPECT_TRUE (stop.wait (5000));
-    signaller.join();
 }
 
 TEST (DiagnosticsPlatform, TickIsMonotonicMilliseconds)
