@@ -40,10 +40,25 @@ juce::uint8 channel (unsigned long pixel, unsigned long mask)
     const auto maximum = mask >> shift;
     return static_cast<juce::uint8> (((pixel & mask) >> shift) * 255u / maximum);
 }
+
+// Opening the display failed now and then while other test runs shared the
+// machine; a short retry rides that out, and a missing display still fails.
+void* openDisplay()
+{
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        if (auto* d = XOpenDisplay (nullptr))
+            return d;
+
+        juce::Thread::sleep (100);
+    }
+
+    return nullptr;
+}
 } // namespace
 
 XScreen::XScreen()
-    : display (XOpenDisplay (nullptr))
+    : display (openDisplay())
 {
     if (display == nullptr)
         return;
