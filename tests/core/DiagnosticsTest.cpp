@@ -23,6 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace qo::test
 {
 // Exported from the test binary, so that a freeze report can name it.
@@ -98,6 +101,73 @@ private:
 
     std::optional<std::string> oldConfigHome, oldHome;
 };
+
+// Makes the given folder the working folder while it lives, so that relative paths land there.
+class ScopedWorkingFolder final
+{
+public:
+    explicit ScopedWorkingFolder (const fs::path& folder)
+        : old (fs::current_path())
+    {
+        fs::current_path (folder);
+    }
+
+    ~ScopedWorkingFolder()
+    {
+        std::error_code ignored;
+        fs::current_path (old, ignored);
+    }
+
+private:
+    fs::path old;
+};
+
+std::string logFileName (const std::string& name)
+{
+    return name + "-" + std::to_string (platform::currentProcessId()) + ".log";
+}
+
+// Every regular file below the folder; nothing when it does not exist.
+std::vector<std::string> filesBelow (const fs::path& folder)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+
+    for (fs::recursive_directory_iterator entry (folder, error), end; ! error && entry != end; entry.increment (error))
+        if (entry->is_regular_file())
+            files.push_back (entry->path().string());
+
+    return files;
+}
+
+// Logs of this name in the places a log could fall back to outside the test's
+// own folder: the account's real home, the temporary folders.
+std::vector<std::string> logsInFallbackFolders (const std::string& name)
+{
+    std::vector<fs::path> candidates { fs::temp_directory_path(), "/tmp", "/var/tmp" };
+
+    if (const auto* user = getpwuid (getuid()); user != nullptr && user->pw_dir != nullptr)
+        for (const auto* below : { "", ".config", ".local/share" })
+            candidates.push_back (fs::path (user->pw_dir) / below);
+
+    std::vector<std::string> found;
+
+    for (const auto& folder : candidates)
+    {
+        for (const auto& file : filesBelow (folder / "Zo Radid"))
+            if (fs::path (file).filename() == logFileName (name))
+                found.push_back (file);
+
+        for (const auto& file : { folder / logFileName (name), folder / "diag" / logFileName (name) })
+            if (fs::exists (file))
+                found.push_back (file.string());
+    }
+
+    // The temporary folder is usually one of the others.
+    std::sort (found.begin(), found.end());
+    found.erase (std::unique (found.begin(), found.end()), found.end());
+    return found;
+}
 
 int millisecondOfDay (int hours, int minutes, int seconds, int milliseconds)
 {
@@ -422,9 +492,15 @@ TEST_F (DiagnosticsLog, WithoutAUsableFolderThereIsNoFileAndNoEffect)
         SCOPED_TRACE (c.name);
         TempFolder root;
         const auto folder = c.folderIn (root.path);
-        const auto entriesBefore = std::distance (fs::directory_iterator (root.path), fs::directory_iterator());
+
+        // The user's folders and the working folder all lie below root, so any fallback lands there.
+        fs::create_directories (root.path / "home" / ".config");
+        fs::create_directories (root.path / "work");
+        const auto filesBefore = filesBelow (root.path);
 
         {
+            const ScopedUserFolders folders ((root.path / "home" / ".config").c_str(), (root.path / "home").c_str());
+            const ScopedWorkingFolder working (root.path / "work");
             Diagnostics diagnostics ({ folder });
             diagnostics.processorCreated ("Probe");
             diagnostics.log ("nowhere to go");
@@ -434,7 +510,8 @@ TEST_F (DiagnosticsLog, WithoutAUsableFolderThereIsNoFileAndNoEffect)
             diagnostics.processorDestroyed();
         }
 
-        EXPECT_EQ (std::distance (fs::directory_iterator (root.path), fs::directory_iterator()), entriesBefore);
+        EXPECT_EQ (filesBelow (root.path), filesBefore);
+        EXPECT_EQ (logsInFallbackFolders ("Probe"), std::vector<std::string> {});
         EXPECT_FALSE (fs::exists ("Zo Radid"));
     }
 }
@@ -470,24 +547,24 @@ TEST_F (DiagnosticsLog, OpensBelowTheUsersConfigFolder)
         if (home)
             fs::create_directories (*home);
 
+        fs::create_directories (root.path / "work");
+
         {
             const ScopedUserFolders folders (configHome ? configHome->c_str() : nullptr, home ? home->c_str() : nullptr);
+            const ScopedWorkingFolder working (root.path / "work");
             Diagnostics diagnostics (Diagnostics::Options {});
             diagnostics.processorCreated ("Probe");
             diagnostics.processorDestroyed();
         }
 
-        const auto logName = "Probe-" + std::to_string (platform::currentProcessId()) + ".log";
-        std::vector<std::string> files;
-
-        for (const auto& entry : fs::recursive_directory_iterator (root.path))
-            if (entry.is_regular_file())
-                files.push_back (entry.path().string());
+        const auto files = filesBelow (root.path);
 
         if (c.expectedLogFolder != nullptr)
-            EXPECT_EQ (files, std::vector<std::string> { (root.path / c.expectedLogFolder / logName).string() });
+            EXPECT_EQ (files, std::vector<std::string> { (root.path / c.expectedLogFolder / logFileName ("Probe")).string() });
         else
             EXPECT_TRUE (files.empty());
+
+        EXPECT_EQ (logsInFallbackFolders ("Probe"), std::vector<std::string> {});
     }
 }
 
@@ -603,14 +680,6 @@ TEST_F (DiagnosticsWatchdog, ConcurrentCreationAndDestructionNeverDeadlocks)
     EXPECT_EQ (lifeLines.back(), "watchdog stopped");
 }
 
-TEST_F (DiagnosticsWatchdog, AudioBeatNeitherAllocatesNorLocks)
-{
-    Diagnostics diagnostics (inAppData());
-    const qo::test::ScopedAllocationCounter allocations;
-    diagnostics.beatAudio();
-    EXPECT_EQ (allocations.count(), 0u);
-}
-
 //==============================================================================
 std::atomic<std::uint64_t> fakeNow { 0 };
 
@@ -688,6 +757,63 @@ TEST (DiagnosticsFreezeRule, DecidesOnInjectedTimes)
             EXPECT_EQ (check.audioAgeMs, c.audioAge);
         }
     }
+}
+
+struct AudioBeatCase
+{
+    const char* name;
+    std::vector<std::uint64_t> beats;
+    std::uint64_t checkAt, audioAge;
+};
+
+TEST (DiagnosticsFreezeRule, AudioBeatsAllocateNothingAndReachTheWatchdogsReading)
+{
+    constexpr std::uint64_t t = 1'000'000;
+
+    const AudioBeatCase cases[] = {
+        { "one beat", { t + 5500 }, t + 6000, 500 },
+        { "the latest beat counts", { t + 100, t + 2000, t + 5999 }, t + 6000, 1 },
+        { "a beat at the time of the check", { t + 6000 }, t + 6000, 0 },
+        { "a beat newer than the check is no age", { t + 7000 }, t + 6000, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Diagnostics diagnostics ({ std::string(), fakeClock });
+        fakeNow = t;
+        diagnostics.editorOpened();
+
+        for (const auto beat : c.beats)
+        {
+            fakeNow = beat;
+            const qo::test::ScopedAllocationCounter allocations;
+            diagnostics.beatAudio();
+            EXPECT_EQ (allocations.count(), 0u);
+        }
+
+        const auto check = diagnostics.checkForFreeze (c.checkAt, 0);
+        EXPECT_EQ (check.audioAgeMs, c.audioAge);
+        // Audio beating on does not hide a frozen interface.
+        EXPECT_TRUE (check.frozen);
+    }
+}
+
+TEST (DiagnosticsFreezeRule, AnAudioBeatOnTheRealClockAllocatesNothingAndIsFresh)
+{
+    Diagnostics diagnostics ({ std::string() });
+    diagnostics.editorOpened();
+
+    const auto before = platform::tickMs();
+    {
+        const qo::test::ScopedAllocationCounter allocations;
+        diagnostics.beatAudio();
+        EXPECT_EQ (allocations.count(), 0u);
+    }
+    const auto after = platform::tickMs();
+
+    // Never beaten, the age would be the clock itself.
+    EXPECT_LE (diagnostics.checkForFreeze (after, 0).audioAgeMs, after - before);
 }
 
 TEST (DiagnosticsFreezeRule, ALongFreezeIsReportedOnceEvery31SecondsOfPolls)
