@@ -147,6 +147,7 @@ void Diagnostics::stopWatchdog()
 
     stopSignal.signal();
     watchdogThread.join();
+    platform::stopReadingThreadStacks();
 }
 
 void Diagnostics::editorOpened()

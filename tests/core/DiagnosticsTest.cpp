@@ -19,6 +19,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -968,6 +969,70 @@ TEST_F (DiagnosticsFreeze, ReportShowsBothAgesAndTheStackOfEveryOtherThread)
             std::printf ("%s\n", line->text.c_str());
     EXPECT_TRUE (std::none_of (lines.begin(), lines.end(), [] (const LogLine& l) { return l.message.rfind ("Minidump:", 0) == 0; }))
         << "no dump is written here";
+}
+
+struct SignalAction
+{
+    int number = 0;
+    void* handler = nullptr;
+    unsigned flags = 0;
+
+    bool operator== (const SignalAction& other) const
+    {
+        return number == other.number && handler == other.handler && flags == other.flags;
+    }
+};
+
+void PrintTo (const SignalAction& action, std::ostream* out)
+{
+    *out << "signal " << action.number << ": handler " << action.handler << ", flags 0x" << std::hex << action.flags << std::dec;
+}
+
+// The stacks are read through a real-time signal, whichever one nobody else handles.
+std::vector<SignalAction> realTimeSignalActions()
+{
+    std::vector<SignalAction> actions;
+
+    for (auto number = SIGRTMIN; number <= SIGRTMAX; ++number)
+    {
+        struct sigaction current {};
+        sigaction (number, nullptr, &current);
+        const auto handler = (current.sa_flags & SA_SIGINFO) != 0 ? reinterpret_cast<void*> (current.sa_sigaction)
+                                                                   : reinterpret_cast<void*> (current.sa_handler);
+        // The C library adds a flag of its own to every handler set through it, SIG_DFL included.
+        constexpr auto publicFlags = static_cast<unsigned> (SA_SIGINFO | SA_RESTART | SA_ONSTACK | SA_NODEFER | SA_NOCLDSTOP | SA_NOCLDWAIT)
+                                     | static_cast<unsigned> (SA_RESETHAND);
+        actions.push_back ({ number, handler, static_cast<unsigned> (current.sa_flags) & publicFlags });
+    }
+
+    return actions;
+}
+
+TEST_F (DiagnosticsFreeze, ALoadFreezeUnloadCycleLeavesTheSignalHandlersAsTheyWere)
+{
+    const auto before = realTimeSignalActions();
+
+    for (int cycle = 0; cycle < 2; ++cycle)
+    {
+        SCOPED_TRACE (cycle);
+        auto reports = [&] { return countOf (messages(), "!!! Freeze-Daten geschrieben"); };
+        const auto reportsBefore = reports();
+
+        fakeNow = 1'000'000;
+        Diagnostics diagnostics ({ appData.path.string(), fakeClock });
+        diagnostics.processorCreated ("Probe");
+        diagnostics.editorOpened();
+        // The interface has not beaten for a minute at the watchdog's next look.
+        fakeNow = 1'060'000;
+        const auto reported = eventually ([&] { return reports() > reportsBefore; }, 20s);
+        const auto during = realTimeSignalActions();
+        diagnostics.editorClosed();
+        diagnostics.processorDestroyed();
+
+        ASSERT_TRUE (reported);
+        EXPECT_NE (during, before) << "the report read no stacks, so it proves nothing";
+        EXPECT_EQ (realTimeSignalActions(), before);
+    }
 }
 
 } // namespace
