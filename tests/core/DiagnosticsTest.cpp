@@ -408,32 +408,44 @@ TEST_F (DiagnosticsLog, LongMessagesAreCutTo511Bytes)
     EXPECT_EQ (countOf (messages(), longMessage.substr (0, 511)), 2);
 }
 
+constexpr std::uintmax_t logLimit = 8 * 1024 * 1024;
+
+// Logs the given line until the file starts afresh.
+void fillLogUntilItStartsAfresh (Diagnostics& diagnostics, const fs::path& file, const std::string& line)
+{
+    constexpr auto limit = logLimit;
+    std::uintmax_t size = fs::file_size (file);
+    std::uintmax_t lineLength = 0;
+
+    while (true)
+    {
+        diagnostics.log ("%s", line.c_str());
+        const auto newSize = fs::file_size (file);
+
+        if (newSize < size)
+            break;
+
+        EXPECT_LE (newSize, limit) << "the file grew past the limit without starting afresh";
+
+        if (newSize > limit)
+            return;
+
+        lineLength = newSize - size;
+        size = newSize;
+    }
+
+    EXPECT_GT (size + lineLength, limit) << "started afresh before a line took it past the limit";
+}
+
 TEST_F (DiagnosticsLog, ALineTakingTheFilePast8MiBStartsItAfresh)
 {
-    constexpr std::uintmax_t limit = 8 * 1024 * 1024;
     const std::string filler (400, 'f');
 
     Diagnostics diagnostics (inAppData());
     diagnostics.processorCreated ("Probe");
     const auto file = logFile ("Probe");
 
-    std::uintmax_t size = fs::file_size (file);
-    std::uintmax_t lineLength = 0;
-
-    while (true)
-    {
-        diagnostics.log ("%s", filler.c_str());
-        const auto newSize = fs::file_size (file);
-
-        if (newSize < size)
-            break;
-
-        ASSERT_LE (newSize, limit) << "the file grew past the limit without starting afresh";
-        lineLength = newSize - size;
-        size = newSize;
-    }
-
-    EXPECT_GT (size + lineLength, limit) << "started afresh before a line took it past the limit";
+    fillLogUntilItStartsAfresh (diagnostics, file, filler);
     EXPECT_EQ (fs::file_size (file), 0u);
 
     diagnostics.log ("first line of the new file");
@@ -443,6 +455,53 @@ TEST_F (DiagnosticsLog, ALineTakingTheFilePast8MiBStartsItAfresh)
     ASSERT_GE (written.size(), 1u);
     EXPECT_EQ (written[0], "first line of the new file");
     EXPECT_EQ (countOf (written, "=== session start ==="), 0);
+}
+
+TEST_F (DiagnosticsLog, TheFullLogIsKeptBesideTheNewOneForOneGeneration)
+{
+    const auto file = logFile ("Probe");
+    const fs::path previous = file.string() + ".1";
+    const fs::path older = file.string() + ".2";
+
+    Diagnostics diagnostics (inAppData());
+    diagnostics.processorCreated ("Probe");
+    diagnostics.log ("!!! FREEZE DETECTED: a report to keep");
+
+    fillLogUntilItStartsAfresh (diagnostics, file, std::string (400, 'a'));
+    ASSERT_TRUE (fs::exists (previous));
+    EXPECT_GT (fs::file_size (previous), logLimit);
+
+    auto kept = messagesOf (readLog (previous));
+    ASSERT_GE (kept.size(), 3u);
+    EXPECT_EQ (kept[0], "=== session start ===");
+    EXPECT_EQ (countOf (kept, "!!! FREEZE DETECTED: a report to keep"), 1);
+    EXPECT_EQ (kept.back(), std::string (400, 'a')) << "the line that took it past the limit";
+
+    // The next fresh start replaces the kept part; there is never a second one.
+    diagnostics.log ("second part");
+    fillLogUntilItStartsAfresh (diagnostics, file, std::string (400, 'b'));
+    diagnostics.log ("third part");
+    diagnostics.processorDestroyed();
+
+    EXPECT_FALSE (fs::exists (older));
+    EXPECT_GT (fs::file_size (previous), logLimit);
+    kept = messagesOf (readLog (previous));
+    ASSERT_GE (kept.size(), 2u);
+    EXPECT_EQ (kept[0], "second part");
+    EXPECT_EQ (countOf (kept, std::string (400, 'a')), 0);
+    EXPECT_EQ (kept.back(), std::string (400, 'b'));
+
+    const auto current = messages();
+    ASSERT_GE (current.size(), 1u);
+    EXPECT_EQ (current[0], "third part");
+
+    std::vector<std::string> namesInFolder;
+
+    for (const auto& entry : fs::directory_iterator (file.parent_path()))
+        namesInFolder.push_back (entry.path().filename().string());
+
+    std::sort (namesInFolder.begin(), namesInFolder.end());
+    EXPECT_EQ (namesInFolder, (std::vector<std::string> { file.filename().string(), previous.filename().string() }));
 }
 
 TEST_F (DiagnosticsLog, ConcurrentWritersNeverShareALine)
