@@ -73,7 +73,11 @@ void Diagnostics::writeLine (const char* message)
 
     if (std::ftell (logFile) > maxLogBytes)
     {
+        // The full log goes aside, one generation deep, so the freeze reports in it survive the fresh start.
         std::fclose (logFile);
+        const auto previousPath = logPath + ".1";
+        std::remove (previousPath.c_str()); // rename does not replace a file on every system
+        std::rename (logPath.c_str(), previousPath.c_str());
         logFile = std::fopen (logPath.c_str(), "w");
     }
 }
@@ -147,6 +151,7 @@ void Diagnostics::stopWatchdog()
 
     stopSignal.signal();
     watchdogThread.join();
+    platform::stopReadingThreadStacks();
 }
 
 void Diagnostics::editorOpened()

@@ -31,4 +31,9 @@ struct FrameDescription
 
 FrameDescription describeFrame (const ThreadStack& stack, int index);
 
+// Gives back whatever reading the stacks took from the process, such as a signal
+// handler, so that nothing of ours stays reachable once the module may be unloaded.
+// The next reading takes it again.
+void stopReadingThreadStacks();
+
 } // namespace qo::core::platform

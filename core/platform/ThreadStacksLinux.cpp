@@ -114,7 +114,7 @@ namespace
     }
 
     // 0 when every real-time signal already belongs to someone else.
-    int claimSignal()
+    int claimSignal (struct sigaction& previous)
     {
         Walk warmUp;
         _Unwind_Backtrace (collectFrame, &warmUp);
@@ -132,7 +132,7 @@ namespace
             action.sa_flags = SA_SIGINFO | SA_RESTART;
             sigemptyset (&action.sa_mask);
 
-            if (sigaction (candidate, &action, nullptr) == 0)
+            if (sigaction (candidate, &action, &previous) == 0)
                 return candidate;
         }
 
@@ -246,13 +246,45 @@ namespace
             return true;
         }
 
+        void release()
+        {
+            const std::lock_guard lock (mutex);
+
+            if (signalNumber != 0)
+            {
+                // A handler still writing an abandoned answer must be out of our code first.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (1);
+
+                while ((request.load (std::memory_order_acquire) & stateMask) == writing
+                       && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for (std::chrono::microseconds (100));
+
+                struct sigaction current {};
+
+                // A handler installed over ours since is its owner's to keep.
+                if (sigaction (signalNumber, nullptr, &current) == 0 && isOurs (current))
+                {
+                    // Ignoring discards a signal still pending for an abandoned request,
+                    // which the default action would otherwise turn into the end of the process.
+                    struct sigaction ignore {};
+                    ignore.sa_handler = SIG_IGN;
+                    sigemptyset (&ignore.sa_mask);
+                    sigaction (signalNumber, &ignore, nullptr);
+                    sigaction (signalNumber, &previous, nullptr);
+                }
+            }
+
+            signalNumber = 0;
+            triedToClaim = false;
+        }
+
     private:
         bool ready()
         {
             if (signalNumber == 0 && ! triedToClaim)
             {
                 triedToClaim = true;
-                signalNumber = claimSignal();
+                signalNumber = claimSignal (previous);
             }
 
             if (signalNumber == 0)
@@ -267,6 +299,7 @@ namespace
         bool triedToClaim = false;
         int signalNumber = 0;
         std::uint64_t generation = 0;
+        struct sigaction previous {};
     };
 
     StackReader& stackReader()
@@ -285,6 +318,11 @@ void forEachOtherThreadStack (const std::function<void (const ThreadStack&)>& vi
         if (stackReader().read (threadId, stack))
             visit (stack);
     }
+}
+
+void stopReadingThreadStacks()
+{
+    stackReader().release();
 }
 
 FrameDescription describeFrame (const ThreadStack& stack, int index)

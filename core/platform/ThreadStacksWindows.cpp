@@ -124,6 +124,11 @@ FrameDescription describeFrame (const ThreadStack& stack, int index)
     return frame;
 }
 
+void stopReadingThreadStacks()
+{
+    // Suspending threads leaves nothing behind.
+}
+
 } // namespace qo::core::platform
 
 #endif

@@ -19,9 +19,13 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace qo::test
 {
@@ -98,6 +102,73 @@ private:
 
     std::optional<std::string> oldConfigHome, oldHome;
 };
+
+// Makes the given folder the working folder while it lives, so that relative paths land there.
+class ScopedWorkingFolder final
+{
+public:
+    explicit ScopedWorkingFolder (const fs::path& folder)
+        : old (fs::current_path())
+    {
+        fs::current_path (folder);
+    }
+
+    ~ScopedWorkingFolder()
+    {
+        std::error_code ignored;
+        fs::current_path (old, ignored);
+    }
+
+private:
+    fs::path old;
+};
+
+std::string logFileName (const std::string& name)
+{
+    return name + "-" + std::to_string (platform::currentProcessId()) + ".log";
+}
+
+// Every regular file below the folder; nothing when it does not exist.
+std::vector<std::string> filesBelow (const fs::path& folder)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+
+    for (fs::recursive_directory_iterator entry (folder, error), end; ! error && entry != end; entry.increment (error))
+        if (entry->is_regular_file())
+            files.push_back (entry->path().string());
+
+    return files;
+}
+
+// Logs of this name in the places a log could fall back to outside the test's
+// own folder: the account's real home, the temporary folders.
+std::vector<std::string> logsInFallbackFolders (const std::string& name)
+{
+    std::vector<fs::path> candidates { fs::temp_directory_path(), "/tmp", "/var/tmp" };
+
+    if (const auto* user = getpwuid (getuid()); user != nullptr && user->pw_dir != nullptr)
+        for (const auto* below : { "", ".config", ".local/share" })
+            candidates.push_back (fs::path (user->pw_dir) / below);
+
+    std::vector<std::string> found;
+
+    for (const auto& folder : candidates)
+    {
+        for (const auto& file : filesBelow (folder / "Zo Radid"))
+            if (fs::path (file).filename() == logFileName (name))
+                found.push_back (file);
+
+        for (const auto& file : { folder / logFileName (name), folder / "diag" / logFileName (name) })
+            if (fs::exists (file))
+                found.push_back (file.string());
+    }
+
+    // The temporary folder is usually one of the others.
+    std::sort (found.begin(), found.end());
+    found.erase (std::unique (found.begin(), found.end()), found.end());
+    return found;
+}
 
 int millisecondOfDay (int hours, int minutes, int seconds, int milliseconds)
 {
@@ -337,32 +408,44 @@ TEST_F (DiagnosticsLog, LongMessagesAreCutTo511Bytes)
     EXPECT_EQ (countOf (messages(), longMessage.substr (0, 511)), 2);
 }
 
+constexpr std::uintmax_t logLimit = 8 * 1024 * 1024;
+
+// Logs the given line until the file starts afresh.
+void fillLogUntilItStartsAfresh (Diagnostics& diagnostics, const fs::path& file, const std::string& line)
+{
+    constexpr auto limit = logLimit;
+    std::uintmax_t size = fs::file_size (file);
+    std::uintmax_t lineLength = 0;
+
+    while (true)
+    {
+        diagnostics.log ("%s", line.c_str());
+        const auto newSize = fs::file_size (file);
+
+        if (newSize < size)
+            break;
+
+        EXPECT_LE (newSize, limit) << "the file grew past the limit without starting afresh";
+
+        if (newSize > limit)
+            return;
+
+        lineLength = newSize - size;
+        size = newSize;
+    }
+
+    EXPECT_GT (size + lineLength, limit) << "started afresh before a line took it past the limit";
+}
+
 TEST_F (DiagnosticsLog, ALineTakingTheFilePast8MiBStartsItAfresh)
 {
-    constexpr std::uintmax_t limit = 8 * 1024 * 1024;
     const std::string filler (400, 'f');
 
     Diagnostics diagnostics (inAppData());
     diagnostics.processorCreated ("Probe");
     const auto file = logFile ("Probe");
 
-    std::uintmax_t size = fs::file_size (file);
-    std::uintmax_t lineLength = 0;
-
-    while (true)
-    {
-        diagnostics.log ("%s", filler.c_str());
-        const auto newSize = fs::file_size (file);
-
-        if (newSize < size)
-            break;
-
-        ASSERT_LE (newSize, limit) << "the file grew past the limit without starting afresh";
-        lineLength = newSize - size;
-        size = newSize;
-    }
-
-    EXPECT_GT (size + lineLength, limit) << "started afresh before a line took it past the limit";
+    fillLogUntilItStartsAfresh (diagnostics, file, filler);
     EXPECT_EQ (fs::file_size (file), 0u);
 
     diagnostics.log ("first line of the new file");
@@ -372,6 +455,53 @@ TEST_F (DiagnosticsLog, ALineTakingTheFilePast8MiBStartsItAfresh)
     ASSERT_GE (written.size(), 1u);
     EXPECT_EQ (written[0], "first line of the new file");
     EXPECT_EQ (countOf (written, "=== session start ==="), 0);
+}
+
+TEST_F (DiagnosticsLog, TheFullLogIsKeptBesideTheNewOneForOneGeneration)
+{
+    const auto file = logFile ("Probe");
+    const fs::path previous = file.string() + ".1";
+    const fs::path older = file.string() + ".2";
+
+    Diagnostics diagnostics (inAppData());
+    diagnostics.processorCreated ("Probe");
+    diagnostics.log ("!!! FREEZE DETECTED: a report to keep");
+
+    fillLogUntilItStartsAfresh (diagnostics, file, std::string (400, 'a'));
+    ASSERT_TRUE (fs::exists (previous));
+    EXPECT_GT (fs::file_size (previous), logLimit);
+
+    auto kept = messagesOf (readLog (previous));
+    ASSERT_GE (kept.size(), 3u);
+    EXPECT_EQ (kept[0], "=== session start ===");
+    EXPECT_EQ (countOf (kept, "!!! FREEZE DETECTED: a report to keep"), 1);
+    EXPECT_EQ (kept.back(), std::string (400, 'a')) << "the line that took it past the limit";
+
+    // The next fresh start replaces the kept part; there is never a second one.
+    diagnostics.log ("second part");
+    fillLogUntilItStartsAfresh (diagnostics, file, std::string (400, 'b'));
+    diagnostics.log ("third part");
+    diagnostics.processorDestroyed();
+
+    EXPECT_FALSE (fs::exists (older));
+    EXPECT_GT (fs::file_size (previous), logLimit);
+    kept = messagesOf (readLog (previous));
+    ASSERT_GE (kept.size(), 2u);
+    EXPECT_EQ (kept[0], "second part");
+    EXPECT_EQ (countOf (kept, std::string (400, 'a')), 0);
+    EXPECT_EQ (kept.back(), std::string (400, 'b'));
+
+    const auto current = messages();
+    ASSERT_GE (current.size(), 1u);
+    EXPECT_EQ (current[0], "third part");
+
+    std::vector<std::string> namesInFolder;
+
+    for (const auto& entry : fs::directory_iterator (file.parent_path()))
+        namesInFolder.push_back (entry.path().filename().string());
+
+    std::sort (namesInFolder.begin(), namesInFolder.end());
+    EXPECT_EQ (namesInFolder, (std::vector<std::string> { file.filename().string(), previous.filename().string() }));
 }
 
 TEST_F (DiagnosticsLog, ConcurrentWritersNeverShareALine)
@@ -422,9 +552,15 @@ TEST_F (DiagnosticsLog, WithoutAUsableFolderThereIsNoFileAndNoEffect)
         SCOPED_TRACE (c.name);
         TempFolder root;
         const auto folder = c.folderIn (root.path);
-        const auto entriesBefore = std::distance (fs::directory_iterator (root.path), fs::directory_iterator());
+
+        // The user's folders and the working folder all lie below root, so any fallback lands there.
+        fs::create_directories (root.path / "home" / ".config");
+        fs::create_directories (root.path / "work");
+        const auto filesBefore = filesBelow (root.path);
 
         {
+            const ScopedUserFolders folders ((root.path / "home" / ".config").c_str(), (root.path / "home").c_str());
+            const ScopedWorkingFolder working (root.path / "work");
             Diagnostics diagnostics ({ folder });
             diagnostics.processorCreated ("Probe");
             diagnostics.log ("nowhere to go");
@@ -434,7 +570,8 @@ TEST_F (DiagnosticsLog, WithoutAUsableFolderThereIsNoFileAndNoEffect)
             diagnostics.processorDestroyed();
         }
 
-        EXPECT_EQ (std::distance (fs::directory_iterator (root.path), fs::directory_iterator()), entriesBefore);
+        EXPECT_EQ (filesBelow (root.path), filesBefore);
+        EXPECT_EQ (logsInFallbackFolders ("Probe"), std::vector<std::string> {});
         EXPECT_FALSE (fs::exists ("Zo Radid"));
     }
 }
@@ -470,24 +607,24 @@ TEST_F (DiagnosticsLog, OpensBelowTheUsersConfigFolder)
         if (home)
             fs::create_directories (*home);
 
+        fs::create_directories (root.path / "work");
+
         {
             const ScopedUserFolders folders (configHome ? configHome->c_str() : nullptr, home ? home->c_str() : nullptr);
+            const ScopedWorkingFolder working (root.path / "work");
             Diagnostics diagnostics (Diagnostics::Options {});
             diagnostics.processorCreated ("Probe");
             diagnostics.processorDestroyed();
         }
 
-        const auto logName = "Probe-" + std::to_string (platform::currentProcessId()) + ".log";
-        std::vector<std::string> files;
-
-        for (const auto& entry : fs::recursive_directory_iterator (root.path))
-            if (entry.is_regular_file())
-                files.push_back (entry.path().string());
+        const auto files = filesBelow (root.path);
 
         if (c.expectedLogFolder != nullptr)
-            EXPECT_EQ (files, std::vector<std::string> { (root.path / c.expectedLogFolder / logName).string() });
+            EXPECT_EQ (files, std::vector<std::string> { (root.path / c.expectedLogFolder / logFileName ("Probe")).string() });
         else
             EXPECT_TRUE (files.empty());
+
+        EXPECT_EQ (logsInFallbackFolders ("Probe"), std::vector<std::string> {});
     }
 }
 
@@ -603,14 +740,6 @@ TEST_F (DiagnosticsWatchdog, ConcurrentCreationAndDestructionNeverDeadlocks)
     EXPECT_EQ (lifeLines.back(), "watchdog stopped");
 }
 
-TEST_F (DiagnosticsWatchdog, AudioBeatNeitherAllocatesNorLocks)
-{
-    Diagnostics diagnostics (inAppData());
-    const qo::test::ScopedAllocationCounter allocations;
-    diagnostics.beatAudio();
-    EXPECT_EQ (allocations.count(), 0u);
-}
-
 //==============================================================================
 std::atomic<std::uint64_t> fakeNow { 0 };
 
@@ -688,6 +817,63 @@ TEST (DiagnosticsFreezeRule, DecidesOnInjectedTimes)
             EXPECT_EQ (check.audioAgeMs, c.audioAge);
         }
     }
+}
+
+struct AudioBeatCase
+{
+    const char* name;
+    std::vector<std::uint64_t> beats;
+    std::uint64_t checkAt, audioAge;
+};
+
+TEST (DiagnosticsFreezeRule, AudioBeatsAllocateNothingAndReachTheWatchdogsReading)
+{
+    constexpr std::uint64_t t = 1'000'000;
+
+    const AudioBeatCase cases[] = {
+        { "one beat", { t + 5500 }, t + 6000, 500 },
+        { "the latest beat counts", { t + 100, t + 2000, t + 5999 }, t + 6000, 1 },
+        { "a beat at the time of the check", { t + 6000 }, t + 6000, 0 },
+        { "a beat newer than the check is no age", { t + 7000 }, t + 6000, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Diagnostics diagnostics ({ std::string(), fakeClock });
+        fakeNow = t;
+        diagnostics.editorOpened();
+
+        for (const auto beat : c.beats)
+        {
+            fakeNow = beat;
+            const qo::test::ScopedAllocationCounter allocations;
+            diagnostics.beatAudio();
+            EXPECT_EQ (allocations.count(), 0u);
+        }
+
+        const auto check = diagnostics.checkForFreeze (c.checkAt, 0);
+        EXPECT_EQ (check.audioAgeMs, c.audioAge);
+        // Audio beating on does not hide a frozen interface.
+        EXPECT_TRUE (check.frozen);
+    }
+}
+
+TEST (DiagnosticsFreezeRule, AnAudioBeatOnTheRealClockAllocatesNothingAndIsFresh)
+{
+    Diagnostics diagnostics ({ std::string() });
+    diagnostics.editorOpened();
+
+    const auto before = platform::tickMs();
+    {
+        const qo::test::ScopedAllocationCounter allocations;
+        diagnostics.beatAudio();
+        EXPECT_EQ (allocations.count(), 0u);
+    }
+    const auto after = platform::tickMs();
+
+    // Never beaten, the age would be the clock itself.
+    EXPECT_LE (diagnostics.checkForFreeze (after, 0).audioAgeMs, after - before);
 }
 
 TEST (DiagnosticsFreezeRule, ALongFreezeIsReportedOnceEvery31SecondsOfPolls)
@@ -842,6 +1028,70 @@ TEST_F (DiagnosticsFreeze, ReportShowsBothAgesAndTheStackOfEveryOtherThread)
             std::printf ("%s\n", line->text.c_str());
     EXPECT_TRUE (std::none_of (lines.begin(), lines.end(), [] (const LogLine& l) { return l.message.rfind ("Minidump:", 0) == 0; }))
         << "no dump is written here";
+}
+
+struct SignalAction
+{
+    int number = 0;
+    void* handler = nullptr;
+    unsigned flags = 0;
+
+    bool operator== (const SignalAction& other) const
+    {
+        return number == other.number && handler == other.handler && flags == other.flags;
+    }
+};
+
+void PrintTo (const SignalAction& action, std::ostream* out)
+{
+    *out << "signal " << action.number << ": handler " << action.handler << ", flags 0x" << std::hex << action.flags << std::dec;
+}
+
+// The stacks are read through a real-time signal, whichever one nobody else handles.
+std::vector<SignalAction> realTimeSignalActions()
+{
+    std::vector<SignalAction> actions;
+
+    for (auto number = SIGRTMIN; number <= SIGRTMAX; ++number)
+    {
+        struct sigaction current {};
+        sigaction (number, nullptr, &current);
+        const auto handler = (current.sa_flags & SA_SIGINFO) != 0 ? reinterpret_cast<void*> (current.sa_sigaction)
+                                                                   : reinterpret_cast<void*> (current.sa_handler);
+        // The C library adds a flag of its own to every handler set through it, SIG_DFL included.
+        constexpr auto publicFlags = static_cast<unsigned> (SA_SIGINFO | SA_RESTART | SA_ONSTACK | SA_NODEFER | SA_NOCLDSTOP | SA_NOCLDWAIT)
+                                     | static_cast<unsigned> (SA_RESETHAND);
+        actions.push_back ({ number, handler, static_cast<unsigned> (current.sa_flags) & publicFlags });
+    }
+
+    return actions;
+}
+
+TEST_F (DiagnosticsFreeze, ALoadFreezeUnloadCycleLeavesTheSignalHandlersAsTheyWere)
+{
+    const auto before = realTimeSignalActions();
+
+    for (int cycle = 0; cycle < 2; ++cycle)
+    {
+        SCOPED_TRACE (cycle);
+        auto reports = [&] { return countOf (messages(), "!!! Freeze-Daten geschrieben"); };
+        const auto reportsBefore = reports();
+
+        fakeNow = 1'000'000;
+        Diagnostics diagnostics ({ appData.path.string(), fakeClock });
+        diagnostics.processorCreated ("Probe");
+        diagnostics.editorOpened();
+        // The interface has not beaten for a minute at the watchdog's next look.
+        fakeNow = 1'060'000;
+        const auto reported = eventually ([&] { return reports() > reportsBefore; }, 20s);
+        const auto during = realTimeSignalActions();
+        diagnostics.editorClosed();
+        diagnostics.processorDestroyed();
+
+        ASSERT_TRUE (reported);
+        EXPECT_NE (during, before) << "the report read no stacks, so it proves nothing";
+        EXPECT_EQ (realTimeSignalActions(), before);
+    }
 }
 
 } // namespace
