@@ -233,7 +233,11 @@ void Diagnostics::dumpAllThreads()
             const auto frame = platform::describeFrame (stack, i);
             const auto address = static_cast<unsigned long long> (stack.frames[i]);
 
-            if (frame.symbol.empty())
+            // An absolute address means nothing once the process is gone; the module's own does.
+            if (frame.symbol.empty() && frame.inModule)
+                std::snprintf (lines[i], sizeof (lines[i]), "    %-24s %s+0x%llx", frame.module.c_str(), frame.module.c_str(),
+                               static_cast<unsigned long long> (frame.moduleOffset));
+            else if (frame.symbol.empty())
                 std::snprintf (lines[i], sizeof (lines[i]), "    %-24s 0x%llx", frame.module.c_str(), address);
             else
                 std::snprintf (lines[i], sizeof (lines[i]), "    %-24s %s +0x%llx", frame.module.c_str(),

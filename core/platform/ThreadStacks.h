@@ -27,6 +27,10 @@ struct FrameDescription
     std::string module = "?"; // file name without its folder
     std::string symbol;       // empty when the address has no known symbol
     std::uint64_t offset = 0; // from the symbol's start
+    // The address as the module's file numbers it, which stays the same from run
+    // to run: what addr2line (Linux) or a debugger (Windows) looks up.
+    bool inModule = false;
+    std::uint64_t moduleOffset = 0;
 };
 
 FrameDescription describeFrame (const ThreadStack& stack, int index);

@@ -346,6 +346,18 @@ FrameDescription describeFrame (const ThreadStack& stack, int index)
         frame.module = slash != nullptr ? slash + 1 : info.dli_fname;
     }
 
+    // The load bias maps the file's addresses to the process's: it is the module's base for a
+    // shared library or a position-independent executable, and 0 for a fixed-address executable,
+    // whose file addresses are the process's own.
+    Dl_info moduleInfo {};
+    void* linkMapEntry = nullptr;
+
+    if (dladdr1 (reinterpret_cast<void*> (lookup), &moduleInfo, &linkMapEntry, RTLD_DL_LINKMAP) != 0 && linkMapEntry != nullptr)
+    {
+        frame.inModule = true;
+        frame.moduleOffset = address - static_cast<const link_map*> (linkMapEntry)->l_addr;
+    }
+
     // dladdr gives the nearest exported symbol below the address, which for a
     // hidden function is a different one; its size tells the two apart.
     const auto start = reinterpret_cast<std::uintptr_t> (info.dli_saddr);

@@ -106,6 +106,8 @@ FrameDescription describeFrame (const ThreadStack& stack, int index)
     {
         const std::string fullPath (path);
         frame.module = fullPath.substr (fullPath.find_last_of ("\\/") + 1);
+        frame.inModule = true;
+        frame.moduleOffset = address - reinterpret_cast<std::uintptr_t> (module);
     }
 
     constexpr DWORD maxNameLength = 255;

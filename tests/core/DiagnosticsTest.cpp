@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,15 @@ namespace qo::test
 __attribute__ ((noinline)) void parkInsideFreeze (const std::atomic<bool>& released);
 
 void parkInsideFreeze (const std::atomic<bool>& released)
+{
+    while (! released.load())
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+}
+
+// Hidden, as most of the plug-in's functions are: no exported symbol names it.
+__attribute__ ((noinline, visibility ("hidden"))) void parkOutOfSight (const std::atomic<bool>& released);
+
+void parkOutOfSight (const std::atomic<bool>& released)
 {
     while (! released.load())
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
@@ -235,7 +245,7 @@ bool isHexNumber (const std::string& text)
            && std::all_of (text.begin() + 2, text.end(), [] (char c) { return std::isxdigit (static_cast<unsigned char> (c)) != 0; });
 }
 
-// "    %-24s %s +0x%llx" or "    %-24s 0x%llx"
+// "    %-24s %s +0x%llx", "    %-24s <module>+0x%llx" within a module, or "    ?                        0x%llx" outside any.
 bool isFrameLine (const std::string& message)
 {
     if (message.compare (0, 4, "    ") != 0 || message.size() < 4 + 24 + 4 || message[4] == ' ')
@@ -247,9 +257,34 @@ bool isFrameLine (const std::string& message)
     if (moduleEnd == std::string::npos || message.find_first_not_of (' ', moduleEnd) != fieldEnd + 1)
         return false;
 
+    const auto module = message.substr (4, moduleEnd - 4);
     const auto rest = message.substr (fieldEnd + 1);
     const auto offset = rest.rfind (" +");
-    return isHexNumber (rest) || (offset != std::string::npos && offset > 0 && isHexNumber (rest.substr (offset + 2)));
+    return (module == "?" && isHexNumber (rest))
+           || (rest.compare (0, module.size() + 1, module + "+") == 0 && isHexNumber (rest.substr (module.size() + 1)))
+           || (offset != std::string::npos && offset > 0 && isHexNumber (rest.substr (offset + 2)));
+}
+
+// The function addr2line names at an offset of the file: with calls inlined into it,
+// -i lists them innermost first, and the function the code lies in comes last.
+std::string functionAt (const std::string& file, const std::string& offset)
+{
+    const auto command = "addr2line -f -C -i -e '" + file + "' " + offset;
+    auto* output = popen (command.c_str(), "r");
+
+    if (output == nullptr)
+        return {};
+
+    std::string function;
+    char line[4096];
+
+    // Two lines per function: its name, then the file and line.
+    for (auto index = 0; std::fgets (line, sizeof (line), output) != nullptr; ++index)
+        if (index % 2 == 0)
+            function.assign (line, std::strcspn (line, "\n"));
+
+    pclose (output);
+    return function;
 }
 
 std::vector<std::string> messagesOf (const std::vector<LogLine>& lines)
@@ -916,6 +951,12 @@ TEST_F (DiagnosticsFreeze, ReportShowsBothAgesAndTheStackOfEveryOtherThread)
         qo::test::parkInsideFreeze (released);
     });
 
+    std::atomic<unsigned long> hiddenThread { 0 };
+    std::thread hidden ([&] {
+        hiddenThread = platform::currentThreadId();
+        qo::test::parkOutOfSight (released);
+    });
+
     // A thread that blocks every signal must not hold up the report.
     std::thread deaf ([&] {
         sigset_t all;
@@ -943,6 +984,7 @@ TEST_F (DiagnosticsFreeze, ReportShowsBothAgesAndTheStackOfEveryOtherThread)
     released = true;
     quiet = true;
     parked.join();
+    hidden.join();
     deaf.join();
     noisy.join();
     diagnostics.editorClosed();
@@ -1028,6 +1070,39 @@ TEST_F (DiagnosticsFreeze, ReportShowsBothAgesAndTheStackOfEveryOtherThread)
             std::printf ("%s\n", line->text.c_str());
     EXPECT_TRUE (std::none_of (lines.begin(), lines.end(), [] (const LogLine& l) { return l.message.rfind ("Minidump:", 0) == 0; }))
         << "no dump is written here";
+
+    // The hidden function has no symbol to print, so its frame is the test binary plus an offset,
+    // which must name it in the file, the address-space layout of this run long gone.
+    const auto binary = fs::read_symlink ("/proc/self/exe").string();
+    const auto module = fs::path (binary).filename().string();
+    ASSERT_EQ (stacks.count (hiddenThread), 1u);
+    std::vector<std::string> offsets;
+
+    for (const auto& frame : stacks[hiddenThread])
+    {
+        EXPECT_EQ (frame.find ("parkOutOfSight"), std::string::npos) << "the hidden function has a symbol: " << frame;
+        const auto field = frame.find (" " + module + "+0x");
+
+        if (frame.compare (0, 4 + module.size() + 1, "    " + module + " ") == 0 && field != std::string::npos)
+            offsets.push_back (frame.substr (field + 1 + module.size() + 1));
+    }
+
+    ASSERT_FALSE (offsets.empty()) << "no frame of the hidden function's thread is given as " << module << "+0x<offset>";
+
+    if (std::system ("command -v addr2line > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "addr2line is missing";
+
+    std::string named;
+    auto found = false;
+
+    for (const auto& offset : offsets)
+    {
+        const auto function = functionAt (binary, offset);
+        named += "\n  " + offset + ": " + function;
+        found = found || function.rfind ("qo::test::parkOutOfSight(", 0) == 0;
+    }
+
+    EXPECT_TRUE (found) << "addr2line names no frame as the hidden function:" << named;
 }
 
 struct SignalAction
