@@ -1,4 +1,5 @@
 #include "LifeEvents.h"
+#include "LogLines.h"
 #include "core/Diagnostics.h"
 #include "core/platform/Platform.h"
 
@@ -39,6 +40,7 @@ namespace
 {
 using qo::core::Diagnostics;
 namespace fs = std::filesystem;
+using namespace qo::test;
 using namespace std::chrono_literals;
 
 class TempFolder final
@@ -64,69 +66,10 @@ private:
     static inline int next = 0;
 };
 
-struct LogLine
-{
-    unsigned long threadId = 0;
-    std::string message;
-    bool stamped = false; // a valid local time and the padded thread ID before the message
-};
-
-// "hh:mm:ss.mmm [t%5lu] message"; text mode turns the file's CR LF back into "\n".
-std::vector<LogLine> readLog (const fs::path& file)
-{
-    std::vector<LogLine> lines;
-    std::ifstream stream (file);
-
-    for (std::string text; std::getline (stream, text);)
-    {
-        LogLine line { 0, text };
-        int hours = -1, minutes = -1, seconds = -1, milliseconds = -1;
-        const auto close = text.find ("] ");
-
-        if (std::sscanf (text.c_str(), "%2d:%2d:%2d.%3d [t%lu]", &hours, &minutes, &seconds, &milliseconds, &line.threadId) == 5
-            && close != std::string::npos)
-        {
-            char stamp[64];
-            std::snprintf (stamp, sizeof (stamp), "%02d:%02d:%02d.%03d [t%5lu] ", hours, minutes, seconds, milliseconds, line.threadId);
-            line.message = text.substr (close + 2);
-            line.stamped = text.compare (0, close + 2, stamp) == 0 && hours < 24 && minutes < 60 && seconds < 60;
-        }
-
-        lines.push_back (line);
-    }
-
-    return lines;
-}
-
-std::vector<std::string> messagesOf (const fs::path& file)
-{
-    std::vector<std::string> messages;
-
-    for (const auto& line : readLog (file))
-        messages.push_back (line.message);
-
-    return messages;
-}
-
 std::ptrdiff_t countOf (const fs::path& file, const std::string& message)
 {
-    const auto messages = messagesOf (file);
+    const auto messages = messagesOf (readLog (file));
     return std::count (messages.begin(), messages.end(), message);
-}
-
-bool eventually (const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-
-        std::this_thread::sleep_for (20ms);
-    }
-
-    return true;
 }
 
 std::string logFileName()
@@ -167,12 +110,12 @@ TEST (DiagnosticsOnWindows, TheLogLivesInAppDataWithEveryLifeEvent)
 
     {
         Diagnostics diagnostics ({});
-        qo::test::playLifeEvents (diagnostics, [&] { return messagesOf (file); });
+        qo::test::playLifeEvents (diagnostics, [&] { return messagesOf (readLog (file)); });
     }
 
     for (const auto& line : readLog (file))
     {
-        EXPECT_TRUE (line.stamped) << line.message;
+        EXPECT_TRUE (line.wellFormed) << line.message;
         const auto fromWatchdog = line.message.rfind ("watchdog ", 0) == 0;
         EXPECT_EQ (line.threadId == GetCurrentThreadId(), ! fromWatchdog) << line.message;
     }
