@@ -19,8 +19,6 @@ namespace
     constexpr int tooltipDelayMs = 350;
     constexpr int tooltipHideMs = 120;
 
-    const char* const tooltipProperty = "qoTooltip";
-
     juce::String tooltipOf (juce::Component& c)
     {
         auto tip = c.getProperties()[tooltipProperty].toString();

@@ -1,4 +1,5 @@
 #include "Knob.h"
+#include "TooltipLayer.h"
 
 #include "qo_Typography.h"
 
@@ -70,8 +71,8 @@ Knob::Knob (core::StateManager& sm, const juce::String& parameterId, const juce:
 
     if (tooltip.isNotEmpty())
     {
-        getProperties().set ("qoTooltip", tooltip);
-        slider.getProperties().set ("qoTooltip", tooltip);
+        getProperties().set (tooltipProperty, tooltip);
+        slider.getProperties().set (tooltipProperty, tooltip);
         setHelpText (tooltip);
     }
 

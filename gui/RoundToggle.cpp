@@ -1,4 +1,5 @@
 #include "RoundToggle.h"
+#include "TooltipLayer.h"
 
 namespace qo::gui
 {
@@ -52,7 +53,7 @@ RoundToggle::RoundToggle (core::StateManager& manager, const juce::String& param
 
     if (tooltip.isNotEmpty())
     {
-        getProperties().set ("qoTooltip", tooltip);
+        getProperties().set (tooltipProperty, tooltip);
         setHelpText (tooltip);
     }
 }

@@ -8,6 +8,9 @@
 namespace qo::gui
 {
 
+// A component that wants a tooltip carries its text under this property.
+inline const juce::Identifier tooltipProperty { "qoTooltip" };
+
 // The interface's own tooltips: one box, shown just below (or above) the
 // hovered control. The owner picks the target and text and starts the timer;
 // a component declares its text in its "qoTooltip" property.

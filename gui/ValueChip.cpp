@@ -1,4 +1,5 @@
 #include "ValueChip.h"
+#include "TooltipLayer.h"
 
 #include "qo_Typography.h"
 
@@ -86,7 +87,7 @@ ValueChip::ValueChip (core::StateManager& sm, const juce::String& parameterId, c
 
     if (tooltip.isNotEmpty())
     {
-        getProperties().set ("qoTooltip", tooltip);
+        getProperties().set (tooltipProperty, tooltip);
         setHelpText (tooltip);
     }
 

@@ -10,7 +10,6 @@ namespace
     const juce::Colour accent (0xff5f7a1e);
     constexpr int editorWidth = 560;
     constexpr int editorHeight = 500;
-    const char* const tooltipProperty = "qoTooltip";
 } // namespace
 
 Editor::Editor (Processor& p)
@@ -23,9 +22,9 @@ Editor::Editor (Processor& p)
     inMeter = std::make_unique<gui::LevelMeter> (p.inputMeter, theme, meterChannels, "in");
     outMeter = std::make_unique<gui::LevelMeter> (p.outputMeter, theme, meterChannels, "out");
 
-    activityView->getProperties().set (tooltipProperty, "Gate-Aktivitaet: offen = hohe Flaeche, geschlossen = Linie unten");
-    inMeter->getProperties().set (tooltipProperty, "Eingangspegel (Klick: Clip-Anzeige zuruecksetzen)");
-    outMeter->getProperties().set (tooltipProperty, "Ausgangspegel (Klick: Clip-Anzeige zuruecksetzen)");
+    activityView->getProperties().set (gui::tooltipProperty, "Gate-Aktivitaet: offen = hohe Flaeche, geschlossen = Linie unten");
+    inMeter->getProperties().set (gui::tooltipProperty, "Eingangspegel (Klick: Clip-Anzeige zuruecksetzen)");
+    outMeter->getProperties().set (gui::tooltipProperty, "Ausgangspegel (Klick: Clip-Anzeige zuruecksetzen)");
 
     gateLabel = std::make_unique<gui::SectionLabel> ("gate", theme);
 
