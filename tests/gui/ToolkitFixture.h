@@ -1,10 +1,9 @@
 #pragma once
 
 #include "ComponentPixels.h"
+#include "FrameProcessor.h"
 #include "MouseClicks.h"
 #include "core/MessagePump.h"
-#include "core/ParameterFactory.h"
-#include "core/ProcessorBase.h"
 #include "gui/Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,27 +12,6 @@
 
 namespace qo::test
 {
-
-// A plug-in with a linear decibel parameter and a skewed hertz parameter with
-// an off label, built by the same makers as the real ones.
-class ToolkitProcessor final : public core::ProcessorBase
-{
-public:
-    ToolkitProcessor() : core::ProcessorBase ({ "Toolkit", "1.0.0", 1 }, makeParameters(), {}) {}
-
-    void prepareDsp (double, int) override {}
-    void processDsp (juce::AudioBuffer<float>&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-
-private:
-    static std::vector<std::unique_ptr<juce::RangedAudioParameter>> makeParameters()
-    {
-        std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
-        parameters.push_back (core::ParameterFactory::makeDb ("threshold", 1, "Threshold", -80.0f, 0.0f, -40.0f));
-        parameters.push_back (core::ParameterFactory::makeHz ("scHpf", 1, "SC Filter", 20.0f, 2000.0f, 20.0f, "off"));
-        return parameters;
-    }
-};
 
 class ToolkitTest : public testing::Test
 {
@@ -60,7 +38,7 @@ protected:
     // steps) when it copies them into its tree.
     void flush() { state().getValueTreeState().copyState(); }
 
-    ToolkitProcessor processor;
+    FrameProcessor processor;
     const gui::Theme theme = gui::makeTheme (juce::Colour (0xff5f7a1e));
 };
 
