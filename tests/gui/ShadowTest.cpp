@@ -128,18 +128,18 @@ constexpr double boxBlurTolerance = 0.03;
 
 const auto ink = juce::Colour (0xff1c2334);
 const juce::Rectangle<int> square { 26, 26, 12, 12 };
+
+struct Row
+{
+    const char* name;
+    int radius;
+    juce::Point<int> offset;
+    int scale;
+};
 } // namespace
 
 TEST (DropShadow, IsAGaussianBlurOfTheShapeMovedByTheOffset)
 {
-    struct Row
-    {
-        const char* name;
-        int radius;
-        juce::Point<int> offset;
-        int scale;
-    };
-
     const Row rows[] = {
         { "wide, in place", 12, {}, 1 },
         { "moved right and down", 8, { 3, 5 }, 1 },
@@ -263,14 +263,6 @@ TEST (DropShadow, RepaintingTheSamePathReusesTheBlur)
 
 TEST (InnerShadow, DarkensOnlyInsideThePathNearItsEdge)
 {
-    struct Row
-    {
-        const char* name;
-        int radius;
-        juce::Point<int> offset;
-        int scale;
-    };
-
     // An offset larger than the radius: the side it comes from is fully inked.
     const Row rows[] = {
         { "in place", 4, {}, 1 },
