@@ -90,43 +90,25 @@ TEST_F (KnobTest, EveryUserActionIsItsOwnUndoStep)
     auto& slider = sliderOf (*knob);
     auto& chip = chipOf (*knob);
 
-    const auto knobDrag = [&slider] (float dy)
+    // The same gestures on the knob's slider and on its chip.
+    const auto drag = [] (juce::Component& c, juce::Point<float> down, float dy)
     {
-        const juce::Point<float> down { 45.0f, 60.0f };
-        slider.mouseDown (mouseEvent (slider, down, down));
-        slider.mouseDrag (mouseEvent (slider, down.translated (0.0f, dy / 2.0f), down));
-        slider.mouseDrag (mouseEvent (slider, down.translated (0.0f, dy), down));
-        slider.mouseUp (mouseEvent (slider, down.translated (0.0f, dy), down, {}));
+        c.mouseDown (mouseEvent (c, down, down));
+        c.mouseDrag (mouseEvent (c, down.translated (0.0f, dy / 2.0f), down));
+        c.mouseDrag (mouseEvent (c, down.translated (0.0f, dy), down));
+        c.mouseUp (mouseEvent (c, down.translated (0.0f, dy), down, {}));
     };
 
-    const auto knobDoubleClick = [&slider]
+    const auto doubleClick = [] (juce::Component& c, juce::Point<float> at)
     {
-        const juce::Point<float> at { 45.0f, 60.0f };
-        slider.mouseDown (mouseEvent (slider, at, at));
-        slider.mouseUp (mouseEvent (slider, at, at, {}));
-        slider.mouseDown (mouseEvent (slider, at, at, leftButton, 2));
-        slider.mouseUp (mouseEvent (slider, at, at, {}, 2));
-        slider.mouseDoubleClick (mouseEvent (slider, at, at, {}, 2));
+        c.mouseDown (mouseEvent (c, at, at));
+        c.mouseUp (mouseEvent (c, at, at, {}));
+        c.mouseDown (mouseEvent (c, at, at, leftButton, 2));
+        c.mouseUp (mouseEvent (c, at, at, {}, 2));
+        c.mouseDoubleClick (mouseEvent (c, at, at, {}, 2));
     };
 
-    const auto chipDrag = [&chip] (float dy)
-    {
-        const juce::Point<float> down { 32.0f, 10.0f };
-        chip.mouseDown (mouseEvent (chip, down, down));
-        chip.mouseDrag (mouseEvent (chip, down.translated (0.0f, dy / 2.0f), down));
-        chip.mouseDrag (mouseEvent (chip, down.translated (0.0f, dy), down));
-        chip.mouseUp (mouseEvent (chip, down.translated (0.0f, dy), down, {}));
-    };
-
-    const auto chipDoubleClick = [&chip]
-    {
-        const juce::Point<float> at { 32.0f, 10.0f };
-        chip.mouseDown (mouseEvent (chip, at, at));
-        chip.mouseUp (mouseEvent (chip, at, at, {}));
-        chip.mouseDown (mouseEvent (chip, at, at, leftButton, 2));
-        chip.mouseUp (mouseEvent (chip, at, at, {}, 2));
-        chip.mouseDoubleClick (mouseEvent (chip, at, at, {}, 2));
-    };
+    const juce::Point<float> onKnob { 45.0f, 60.0f }, onChip { 32.0f, 10.0f };
 
     const auto chipTypes = [&chip] (const juce::String& text)
     {
@@ -148,11 +130,11 @@ TEST_F (KnobTest, EveryUserActionIsItsOwnUndoStep)
 
     // Knob: 170 px cover the range; chip: 220 px. Threshold starts at -40 dB.
     const Row rows[] = {
-        { "knob drag 34 px up", [&] { knobDrag (-34.0f); }, -24.0f },
+        { "knob drag 34 px up", [&] { drag (slider, onKnob, -34.0f); }, -24.0f },
         { "chip commit", [&] { chipTypes ("-12"); }, -12.0f },
-        { "knob double-click", knobDoubleClick, -40.0f },
-        { "chip drag 44 px down", [&] { chipDrag (44.0f); }, -56.0f },
-        { "chip double-click", chipDoubleClick, -40.0f },
+        { "knob double-click", [&] { doubleClick (slider, onKnob); }, -40.0f },
+        { "chip drag 44 px down", [&] { drag (chip, onChip, 44.0f); }, -56.0f },
+        { "chip double-click", [&] { doubleClick (chip, onChip); }, -40.0f },
     };
 
     for (const auto& row : rows)
