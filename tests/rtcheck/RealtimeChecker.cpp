@@ -75,9 +75,9 @@ RealtimeChecker::RealtimeChecker (const void* addressInGuest)
 
 RealtimeChecker::~RealtimeChecker() = default;
 
-void RealtimeChecker::allow (std::string call, std::string callerPrefix)
+void RealtimeChecker::allow (std::string call, std::vector<std::string> callerPrefixes)
 {
-    allowances.push_back ({ std::move (call), std::move (callerPrefix) });
+    allowances.push_back ({ std::move (call), std::move (callerPrefixes) });
 }
 
 RealtimeChecker::Scope::Scope (RealtimeChecker& owner)
@@ -123,11 +123,26 @@ void RealtimeChecker::examine (const void* opener)
         if (decider < frames && moduleOf (event.frames[decider]) == host)
             continue;
 
-        const auto caller = decider < frames ? functionAt (*guest, event.frames[decider]) : std::string();
+        std::vector<std::string> callers; // the guest's functions, innermost first
+        for (auto f = decider; f < frames; ++f)
+        {
+            const auto* module = moduleOf (event.frames[f]);
+            if (module == host)
+                break;
+            if (module == guest)
+                callers.push_back (functionAt (*guest, event.frames[f]));
+        }
+
         const auto allowed = std::any_of (allowances.begin(), allowances.end(), [&] (const auto& a)
-                                          { return a.call == event.call && caller.rfind (a.callerPrefix, 0) == 0; });
+        {
+            return a.call == event.call && a.callerPrefixes.size() <= callers.size()
+                && std::equal (a.callerPrefixes.begin(), a.callerPrefixes.end(), callers.begin(),
+                               [] (const auto& prefix, const auto& name) { return name.rfind (prefix, 0) == 0; });
+        });
         if (allowed)
             continue;
+
+        const auto caller = callers.empty() ? std::string() : callers.front();
 
         std::string stack;
         for (std::size_t f = 0; f < frames; ++f)

@@ -32,8 +32,8 @@ public:
     ~RealtimeChecker();
 
     // Accepts a call that the guest's framework makes by design, when the
-    // guest function that made it starts with callerPrefix.
-    void allow (std::string call, std::string callerPrefix);
+    // guest's innermost functions on its stack start with these names, in order.
+    void allow (std::string call, std::vector<std::string> callerPrefixes);
 
     // The calling thread is inside the guest's real-time call while this lives.
     class Scope final
@@ -61,7 +61,8 @@ public:
 private:
     struct Allowance
     {
-        std::string call, callerPrefix;
+        std::string call;
+        std::vector<std::string> callerPrefixes;
     };
 
     void examine (const void* opener);
