@@ -33,6 +33,21 @@ struct Rate
     std::vector<int> blocks;
 };
 
+// JUCE's VST3 client and parameter classes, compiled into the plug-in, lock on
+// the audio thread by design: the processor's callback lock around each block,
+// and an automated parameter's listener locks. They are contended only while
+// another thread holds them briefly (reconfiguring the processor, or touching
+// that parameter's listeners); removing them means replacing JUCE's client. Its
+// thread_local flag costs one allocation the first time a thread automates a
+// parameter. Whatever runs beneath these calls is still checked.
+void acceptJuceClientLocks (RealtimeChecker& checker)
+{
+    checker.allow ("pthread_mutex_lock", { "void juce::JuceVST3Component::processAudio<float>(" });
+    checker.allow ("pthread_mutex_lock", { "juce::AudioProcessorParameter::sendValueChangedMessageToListeners(" });
+    checker.allow ("pthread_mutex_lock", { "juce::AudioProcessorValueTreeState::ParameterAdapter::parameterValueChanged(" });
+    checker.allow ("malloc", { "juce::setValueAndNotifyIfChanged(" });
+}
+
 juce::String describe (const Rate& rate, int channels)
 {
     return juce::String (rate.sampleRate, 0) + " Hz, prepared for " + juce::String (rate.prepared)
@@ -73,6 +88,7 @@ TEST_F (HostedQuellor, AudioThreadStaysRealtimeSafe)
             instance->prepareToPlay (rate.sampleRate, rate.prepared);
 
             RealtimeChecker checker (entry);
+            acceptJuceClientLocks (checker);
             const auto largest = *std::max_element (rate.blocks.begin(), rate.blocks.end());
             juce::AudioBuffer<float> buffer (channels, largest);
             juce::MidiBuffer midi;
@@ -202,4 +218,29 @@ TEST (RealtimeChecker, LeavesTheHostAndTheTimeOutsideTheScopeAlone)
     reinterpret_cast<void (*)()> (address)();
 
     EXPECT_TRUE (checker.getViolations().empty()) << checker.describe();
+}
+
+// An accepted call is accepted only from the functions named for it.
+TEST (RealtimeChecker, AcceptsACallOnlyWhereToldTo)
+{
+    juce::DynamicLibrary planted;
+    ASSERT_TRUE (planted.open (QO_RTCHECK_PLANTED));
+    auto* allocation = planted.getFunction ("plantedAllocation");
+    auto* lock = planted.getFunction ("plantedLock");
+    ASSERT_NE (allocation, nullptr);
+    ASSERT_NE (lock, nullptr);
+
+    RealtimeChecker checker (allocation);
+    checker.allow ("operator new", { "plantedAllocation" });
+    checker.allow ("pthread_mutex_lock", { "plantedAllocation" });
+    {
+        const RealtimeChecker::Scope scope (checker);
+        reinterpret_cast<void (*)()> (allocation)();
+        reinterpret_cast<void (*)()> (lock)();
+    }
+
+    std::vector<std::string> calls;
+    for (const auto& violation : checker.getViolations())
+        calls.push_back (violation.call + " from " + violation.caller);
+    EXPECT_EQ (calls, (std::vector<std::string> { "operator delete from plantedAllocation", "pthread_mutex_lock from plantedLock" }));
 }

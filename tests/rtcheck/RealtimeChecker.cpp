@@ -63,7 +63,8 @@ namespace
 
         char offset[32];
         std::snprintf (offset, sizeof offset, "+0x%zx", reinterpret_cast<std::uintptr_t> (returnAddress) - module->l_addr);
-        return "    " + fileNameOf (*module) + offset + " " + functionAt (*module, returnAddress) + "\n";
+        const auto function = functionAt (*module, returnAddress);
+        return "    " + fileNameOf (*module) + offset + (function.empty() ? "" : " " + function) + "\n";
     }
 } // namespace
 
