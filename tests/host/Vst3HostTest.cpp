@@ -1,35 +1,12 @@
+#include "HostedQuellor.h"
 #include "ReferenceGate.h"
+#include "TestSignal.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-
-// Loads the built bundle through JUCE's VST3 hosting, exactly as a host would:
-// nothing here links our own classes.
-namespace
-{
-class HostedQuellor : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, QO_VST3_BUNDLE);
-        ASSERT_EQ (found.size(), 1) << "no plug-in in " << QO_VST3_BUNDLE;
-        description = *found[0];
-
-        juce::String error;
-        instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
-        ASSERT_NE (instance, nullptr) << error;
-    }
-
-    juce::VST3PluginFormat format;
-    juce::PluginDescription description;
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-};
-} // namespace
 
 TEST_F (HostedQuellor, Identity)
 {
@@ -159,18 +136,6 @@ TEST_F (HostedQuellor, ReportsTheLookaheadAsLatency)
 
 namespace
 {
-// Bursts of a tone over a noise floor and a 50 Hz hum: the gate keeps opening
-// and closing, and the side-chain filter has something to remove.
-float testSignal (int channel, int64_t n, double sampleRate)
-{
-    const auto t = static_cast<double> (n) / sampleRate;
-    const auto burst = std::fmod (t, 0.25) < 0.08 ? 0.5 : 0.0;
-    const auto tone = burst * std::sin (2.0 * juce::MathConstants<double>::pi * (channel == 0 ? 1000.0 : 700.0) * t);
-    const auto hum = 0.02 * std::sin (2.0 * juce::MathConstants<double>::pi * 50.0 * t);
-    const auto noise = 0.001 * std::sin (static_cast<double> (n * (channel + 7) % 97));
-    return static_cast<float> (tone + hum + noise);
-}
-
 float& field (ReferenceGate::Settings& settings, const juce::String& name)
 {
     return name == "Threshold" ? settings.threshold
