@@ -52,6 +52,42 @@ namespace
         return static_cast<float> (value);
     }
 
+    // The framework's parser loops for ever on a processing instruction
+    // inside an element followed by text, as in "<a><?x?> b</a>". We never
+    // write one after the XML declaration, so a file with one is damaged.
+    bool holdsInstructionAfterDeclaration (const juce::String& text)
+    {
+        auto body = text.trimStart();
+
+        if (body.startsWith ("<?xml"))
+            body = body.fromFirstOccurrenceOf ("?>", false, false);
+
+        return body.contains ("<?");
+    }
+
+    // The framework's parser steps over a multi-byte sequence by its lead byte
+    // alone, so a broken one walks it past the end of the text, and its own
+    // check lets continuation bytes of any value pass. A UTF-16 file (a text
+    // editor's "Unicode") arrives converted and passes.
+    bool isWellFormedUtf8 (const juce::String& text)
+    {
+        for (auto* byte = reinterpret_cast<const unsigned char*> (text.toRawUTF8()); *byte != 0;)
+        {
+            const auto lead = *byte++;
+            const auto continuations = lead < 0x80 ? 0 : lead < 0xc2 ? -1 : lead < 0xe0 ? 1 : lead < 0xf0 ? 2 : lead < 0xf5 ? 3 : -1;
+
+            if (continuations < 0)
+                return false;
+
+            // The terminating zero fails this test too, so it is never passed.
+            for (int i = 0; i < continuations; ++i)
+                if ((*byte++ & 0xc0) != 0x80)
+                    return false;
+        }
+
+        return true;
+    }
+
     // The framework's parser accepts a file cut off inside the root's start tag
     // as an empty root, which would reset every parameter; a complete document
     // ends with '>'.
@@ -62,7 +98,7 @@ namespace
 
         const auto text = file.loadFileAsString();
 
-        if (! text.trimEnd().endsWithChar ('>'))
+        if (! isWellFormedUtf8 (text) || ! text.trimEnd().endsWithChar ('>') || holdsInstructionAfterDeclaration (text))
             return {};
 
         if (const auto xml = juce::XmlDocument::parse (text))

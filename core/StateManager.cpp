@@ -3,6 +3,7 @@
 #include "BinaryTreeValidator.h"
 
 #include <cmath>
+#include <limits>
 
 namespace qo::core
 {
@@ -49,20 +50,38 @@ juce::RangedAudioParameter& StateManager::getParameter (const juce::String& id)
 
 namespace
 {
-    // A damaged number can still parse; NaN or infinity would reach the signal
-    // path and the editor, so such a blob counts as corrupted.
-    bool holdsOnlyFiniteNumbers (const juce::ValueTree& state)
+    // A damaged number can still parse. NaN or infinity would reach the signal
+    // path and the editor, and the framework turns a NaN into text through an
+    // undefined cast wherever it reads a property as text (an "id", say); so
+    // a blob holding one anywhere counts as corrupted.
+    bool holdsOnlyFiniteDoubles (const juce::ValueTree& tree)
     {
-        const auto finite = [] (const juce::ValueTree& tree, const juce::Identifier& key)
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            if (const auto& value = tree.getProperty (tree.getPropertyName (i));
+                value.isDouble() && ! std::isfinite (static_cast<double> (value)))
+                return false;
+
+        for (const auto& child : tree)
+            if (! holdsOnlyFiniteDoubles (child))
+                return false;
+
+        return true;
+    }
+
+    // The values live on as floats, where a huge double becomes infinite too.
+    bool holdsOnlyFloatNumbers (const juce::ValueTree& state)
+    {
+        const auto fits = [] (const juce::ValueTree& tree, const juce::Identifier& key)
         {
-            return ! tree.hasProperty (key) || std::isfinite (static_cast<double> (tree.getProperty (key)));
+            return ! tree.hasProperty (key)
+                || std::abs (static_cast<double> (tree.getProperty (key))) <= std::numeric_limits<float>::max();
         };
 
-        if (! finite (state, "editorScale"))
+        if (! fits (state, "editorScale"))
             return false;
 
         for (const auto& child : state)
-            if (! finite (child, "value"))
+            if (! fits (child, "value"))
                 return false;
 
         return true;
@@ -87,13 +106,14 @@ bool StateManager::readState (const void* data, int size)
     juce::MemoryInputStream stream (data, static_cast<size_t> (size), false);
     auto state = juce::ValueTree::readFromStream (stream);
 
-    if (! state.hasType (stateType) || ! holdsOnlyFiniteNumbers (state))
+    if (! state.hasType (stateType) || ! holdsOnlyFiniteDoubles (state) || ! holdsOnlyFloatNumbers (state))
         return false;
 
-    const int storedVersion = state.getProperty ("stateVersion", 1);
+    // As a double: a damaged version would overflow an int.
+    const auto storedVersion = static_cast<double> (state.getProperty ("stateVersion", 1));
 
     if (storedVersion < stateVersion)
-        upgradeState (state, storedVersion);
+        upgradeState (state, static_cast<int> (juce::jmax (static_cast<double> (std::numeric_limits<int>::min()), storedVersion)));
 
     editorScale.store (static_cast<float> (static_cast<double> (state.getProperty ("editorScale", 1.0))));
 

@@ -3,7 +3,8 @@
 # packages and unpacks JUCE 8 from Debian 13's source package into a cache
 # outside the build tree. Safe to run again; finished steps are skipped.
 # With QO_WINDOWS_TESTS=1 (or --windows) it also installs the Windows cross
-# compiler and Wine for scripts/test-windows.sh.
+# compiler and Wine for scripts/test-windows.sh; with QO_FUZZ_TOOLS=1 (or
+# --fuzz) clang and its libFuzzer for scripts/fuzz.sh.
 # Prints the JUCE source folder on its last line.
 set -euo pipefail
 
@@ -17,6 +18,8 @@ packages=(cmake ninja-build pkg-config g++ libasound2-dev libfreetype-dev
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 [ "${1:-}" != "--windows" ] || QO_WINDOWS_TESTS=1
 [ "${QO_WINDOWS_TESTS:-0}" != "1" ] || packages+=(g++-mingw-w64-x86-64-posix wine64)
+[ "${1:-}" != "--fuzz" ] || QO_FUZZ_TOOLS=1
+[ "${QO_FUZZ_TOOLS:-0}" != "1" ] || packages+=(clang libclang-rt-14-dev)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

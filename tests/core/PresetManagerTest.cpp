@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -510,6 +511,9 @@ TEST_F (Presets, FailedLoadsChangeNothing)
         { "Cut after a child", header + "<PARAMS>\r\n  <PARAM id=\"threshold\" value=\"-20.0\"/>\r\n" },
         { "Unclosed quote", "<PARAMS><PARAM id=\"threshold\" value=\"-20/></PARAMS>" },
         { "Text after the root", "<PARAMS><PARAM id=\"threshold\" value=\"-20\"/></PARAMS> trailing" },
+        // The framework's parser never returns from these.
+        { "Instruction before text", "<PARAMS><?x?>><PARAM id=\"threshold\" value=\"-20\"/></PARAMS>" },
+        { "Instruction inside the root", header + "<PARAMS>\r\n  <?qo keep?>note\r\n  <PARAM id=\"threshold\" value=\"-20.0\"/>\r\n</PARAMS>\r\n" },
     };
 
     for (const auto& c : cases)
@@ -533,6 +537,50 @@ TEST_F (Presets, FailedLoadsChangeNothing)
     EXPECT_FALSE (presets.loadPreset ("Folder"));
     EXPECT_EQ ("Guitar - Chug", currentName());
     EXPECT_EQ (0, takeMessages());
+}
+
+// The file is read as UTF-8 or, with its byte-order mark, as UTF-16.
+TEST_F (Presets, BrokenUnicodeIsDamagedButUtf16Loads)
+{
+    const std::string preset = "<PARAMS><PARAM id=\"threshold\" value=\"-20\"/></PARAMS>";
+    std::string utf16 = "\xff\xfe";
+    for (const auto c : preset)
+        utf16 += std::string { c, '\0' };
+
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    } cases[] {
+        { "Lead bytes without continuation", "<PARAMS><PARAM id=\"threshold\" value=\"-20\"/>\xd4\xd4\xd4</PARAMS>", false },
+        { "Sequence cut short", "<PARAMS><PARAM id=\"threshold\" value=\"-20\xe2\x82\"/></PARAMS>", false },
+        { "Continuation without a lead", "<PARAMS \x80><PARAM id=\"threshold\" value=\"-20\"/></PARAMS>", false },
+        { "Lead bytes as continuations", "<PARAMS><PARAM id=\"threshold\" value=\"-20\"/></PAR\xe7\xe7\xe7" "AMS>", false },
+        { "UTF-16 with its byte-order mark", utf16, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        modifyAfterLoading ("Guitar - Chug");
+        presets.getPresetFolder().createDirectory();
+        ASSERT_TRUE (presetFile (juce::String (c.name) + ".qopreset").replaceWithData (c.bytes.data(), c.bytes.size()));
+        const auto before = normalisedValues();
+
+        EXPECT_EQ (c.loads, presets.loadPreset (c.name));
+
+        if (c.loads)
+        {
+            EXPECT_FLOAT_EQ (-20.0f, getPlain ("threshold"));
+            EXPECT_EQ (c.name, currentName());
+        }
+        else
+        {
+            EXPECT_EQ (before, normalisedValues());
+            EXPECT_EQ ("Guitar - Chug", currentName());
+        }
+    }
 }
 
 TEST_F (Presets, FailedSavesChangeNothing)

@@ -247,7 +247,7 @@ TEST_F (StateFormat, OlderVersionsAreUpgradedBeforeTheyAreInstalled)
     struct Case
     {
         const char* name;
-        std::optional<int> storedVersion;
+        std::optional<juce::var> storedVersion;
         std::vector<int> expectedUpgrades;
         float expectedThreshold;
     };
@@ -257,6 +257,7 @@ TEST_F (StateFormat, OlderVersionsAreUpgradedBeforeTheyAreInstalled)
         { "version 1", 1, { 1 }, -20.0f },
         { "current version", 2, {}, -40.0f },
         { "newer version", 3, {}, -40.0f },
+        { "a version beyond any int", 1.0e300, {}, -40.0f },
     };
 
     for (const auto& c : cases)
@@ -398,6 +399,16 @@ std::vector<BadBlob> badBlobs()
         { "a parameter value that is not a number", encode (withProperty (validTree, "threshold", "value", std::nan (""))) },
         { "an infinite parameter value", encode (withProperty (validTree, "release", "value", HUGE_VAL)) },
         { "an editor scale that is not a number", encode (validTree.createCopy().setProperty ("editorScale", std::nan (""), nullptr)) },
+        // Finite as doubles, infinite once they become the floats the plug-in keeps.
+        { "an editor scale beyond the float range", encode (validTree.createCopy().setProperty ("editorScale", 1.0e300, nullptr)) },
+        { "a parameter value beyond the float range", encode (withProperty (validTree, "threshold", "value", -1.0e300)) },
+        { "an id that is a NaN", encode (withProperty (validTree, "threshold", "id", std::nan (""))) },
+        { "an infinite number deep inside", encode ([&]
+                                                 {
+                                                     auto tree = validTree.createCopy();
+                                                     tree.appendChild (juce::ValueTree ("NOTE", { { "at", HUGE_VAL } }), nullptr);
+                                                     return tree;
+                                                 }()) },
     };
 }
 
