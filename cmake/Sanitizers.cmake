@@ -4,3 +4,11 @@ if(QO_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Data races, in a build folder of its own: the thread sanitizer cannot share
+# a build with the address sanitizer.
+option(QO_TSAN "Build with the thread sanitizer" OFF)
+if(QO_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
