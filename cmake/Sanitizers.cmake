@@ -9,6 +9,8 @@ endif()
 # a build with the address sanitizer.
 option(QO_TSAN "Build with the thread sanitizer" OFF)
 if(QO_TSAN)
-    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    # GCC's sanitizer does not model fences and says so; tests use them only
+    # between atomics, which it checks anyway.
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer $<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
     add_link_options(-fsanitize=thread)
 endif()
