@@ -24,7 +24,7 @@ if [ "${1:-}" = "--tsan" ]; then
     build="$root/build-tsan"
     cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQO_TSAN=ON -DQO_JUCE_DIR="$juce_dir"
     cmake --build "$build" --target qo_tests
-    TSAN_OPTIONS="second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" "${run[@]}" "$build/tests/qo_tests"
+    TSAN_OPTIONS=second_deadlock_stack=1 "${run[@]}" "$build/tests/qo_tests"
     exit 0
 fi
 
