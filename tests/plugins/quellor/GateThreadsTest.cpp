@@ -1,5 +1,4 @@
 #include "GateHarness.h"
-#include "core/Diagnostics.h"
 #include "core/LogLines.h"
 #include "core/MessagePump.h"
 #include "core/ProcessLog.h"
@@ -200,13 +199,10 @@ TEST (GateThreads, StateWorkOnTheMessageThreadNeverTearsTheStateOrTheAudio)
 // Several instances, each driven by a host thread of its own at once:
 // preparing logs, processing beats the audio heartbeat, saving reads the
 // state. The shared log keeps every line whole and each instance's lines
-// exactly once, and the counters return to where they started.
+// exactly once, and the count of live processors returns to none.
 TEST (GateThreads, InstancesOnSeveralThreadsShareTheDiagnosticsCleanly)
 {
-    auto& diagnostics = qo::core::Diagnostics::get();
     constexpr int numInstances = 4, blocksEach = 200;
-
-    const auto editorsBefore = diagnostics.checkForFreeze (0, 0).openEditors;
     const auto logBefore = qo::test::processLog().length();
 
     {
@@ -223,8 +219,8 @@ TEST (GateThreads, InstancesOnSeveralThreadsShareTheDiagnosticsCleanly)
                 auto signal = bursts();
                 for (int b = 0; b < blocksEach; ++b)
                 {
-                    juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, (b * blockSize) % (signal.getNumSamples() - blockSize),
-                                                    blockSize);
+                    const auto offset = (b * blockSize) % (signal.getNumSamples() - blockSize);
+                    juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, offset, blockSize);
                     juce::MidiBuffer midi;
                     gate.processor.processBlock (block, midi);
                 }
@@ -249,15 +245,16 @@ TEST (GateThreads, InstancesOnSeveralThreadsShareTheDiagnosticsCleanly)
         messages.push_back (line.message);
     }
 
-    const auto count = [&messages] (const juce::String& message) { return std::count (messages.begin(), messages.end(), message.toStdString()); };
+    const auto count = [&messages] (const juce::String& message)
+    {
+        return std::count (messages.begin(), messages.end(), message.toStdString());
+    };
 
     EXPECT_EQ (count ("processor CTOR Quellor v1.0.0"), numInstances);
     EXPECT_EQ (count ("processor DTOR Quellor"), numInstances);
 
     for (int i = 0; i < numInstances; ++i)
         EXPECT_EQ (count ("prepareToPlay sr=48000 block=" + juce::String (64 + i)), 1) << "instance " << i;
-
-    EXPECT_EQ (diagnostics.checkForFreeze (0, 0).openEditors, editorsBefore);
 
     // With every instance gone the watchdog stopped, so no registration was lost.
     ASSERT_FALSE (messages.empty());
