@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds everything and runs every test.
 # --sanitize builds and runs the unit tests with address and
-# undefined-behaviour sanitizers instead, in a folder of its own.
+# undefined-behaviour sanitizers instead, in a folder of its own; --tsan
+# does the same with the thread sanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -16,6 +17,14 @@ if [ "${1:-}" = "--sanitize" ]; then
     cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQO_SANITIZE=ON -DQO_JUCE_DIR="$juce_dir"
     cmake --build "$build" --target qo_tests
     UBSAN_OPTIONS=print_stacktrace=1 "${run[@]}" "$build/tests/qo_tests"
+    exit 0
+fi
+
+if [ "${1:-}" = "--tsan" ]; then
+    build="$root/build-tsan"
+    cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQO_TSAN=ON -DQO_JUCE_DIR="$juce_dir"
+    cmake --build "$build" --target qo_tests
+    TSAN_OPTIONS=second_deadlock_stack=1 "${run[@]}" "$build/tests/qo_tests"
     exit 0
 fi
 

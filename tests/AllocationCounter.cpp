@@ -3,14 +3,6 @@
 #include <cstdlib>
 #include <new>
 
-// JUCE allocates with both operator new and malloc (HeapBlock), so both are
-// counted. Under AddressSanitizer, which owns malloc, only operator new is.
-#if defined(__SANITIZE_ADDRESS__)
- #define QO_COUNT_MALLOC 0
-#else
- #define QO_COUNT_MALLOC 1
-#endif
-
 namespace
 {
 thread_local bool counting = false;

@@ -2,6 +2,14 @@
 
 #include <cstddef>
 
+// JUCE allocates with both operator new and malloc (HeapBlock), so both are
+// counted, except under a sanitizer that owns malloc.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define QO_COUNT_MALLOC 0
+#else
+ #define QO_COUNT_MALLOC 1
+#endif
+
 namespace qo::test
 {
 

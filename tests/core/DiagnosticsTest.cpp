@@ -693,6 +693,76 @@ TEST_F (DiagnosticsWatchdog, ConcurrentCreationAndDestructionNeverDeadlocks)
     EXPECT_EQ (lifeLines.back(), "watchdog stopped");
 }
 
+// Instances on host threads of their own, all at once, make every editor-less
+// call: registration, their log lines, audio beats and the editor counters.
+// Every line stays whole, each instance's lines are there once, and the
+// counters come back to where they started.
+TEST_F (DiagnosticsWatchdog, InstancesOnSeveralThreadsLeaveWholeLinesAndTheCountersAtRest)
+{
+    Diagnostics diagnostics (inAppData());
+    constexpr int numInstances = 4, roundsEach = 200;
+
+    std::vector<std::thread> hosts;
+
+    for (int t = 0; t < numInstances; ++t)
+        hosts.emplace_back ([&diagnostics, t] {
+            diagnostics.processorCreated ("Probe");
+            diagnostics.log ("processor CTOR Probe v%d", t);
+
+            for (int i = 0; i < roundsEach; ++i)
+            {
+                diagnostics.beatAudio();
+                diagnostics.editorOpened();
+                diagnostics.beatUi();
+                diagnostics.log ("instance %d round %d", t, i);
+                diagnostics.editorClosed();
+            }
+
+            diagnostics.log ("processor DTOR Probe v%d", t);
+            diagnostics.processorDestroyed();
+        });
+
+    for (auto& host : hosts)
+        host.join();
+
+    EXPECT_EQ (diagnostics.checkForFreeze (platform::tickMs(), 0).openEditors, 0);
+
+    // Exactly none left: a new first processor starts the watchdog and its
+    // going stops it again.
+    diagnostics.processorCreated ("Probe");
+    diagnostics.processorDestroyed();
+    EXPECT_EQ (messages().back(), "watchdog stopped");
+
+    std::map<std::string, int> seen;
+
+    for (const auto& line : readLog (logFile ("Probe")))
+    {
+        EXPECT_TRUE (line.wellFormed) << line.text;
+        ++seen[line.message];
+    }
+
+    for (int t = 0; t < numInstances; ++t)
+    {
+        EXPECT_EQ (seen["processor CTOR Probe v" + std::to_string (t)], 1) << "instance " << t;
+        EXPECT_EQ (seen["processor DTOR Probe v" + std::to_string (t)], 1) << "instance " << t;
+
+        for (int i = 0; i < roundsEach; ++i)
+            EXPECT_EQ (seen["instance " + std::to_string (t) + " round " + std::to_string (i)], 1) << "instance " << t << " round " << i;
+    }
+
+    // Each editor opening and closing told a count between none and all of them.
+    int opened = 0, closed = 0;
+
+    for (int n = 0; n <= numInstances; ++n)
+    {
+        opened += seen["editor OPEN  (now " + std::to_string (n) + ")"];
+        closed += seen["editor CLOSE (now " + std::to_string (n) + ")"];
+    }
+
+    EXPECT_EQ (opened, numInstances * roundsEach);
+    EXPECT_EQ (closed, numInstances * roundsEach);
+}
+
 //==============================================================================
 std::atomic<std::uint64_t> fakeNow { 0 };
 

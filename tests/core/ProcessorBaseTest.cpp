@@ -210,14 +210,14 @@ TEST (ProcessorBase, IdentityAndParameterList)
 }
 
 // The allocation test below is only worth something if the counter sees what
-// JUCE does: operator new, and (outside AddressSanitizer, which owns malloc) malloc.
+// JUCE does: operator new, and (outside a sanitizer that owns malloc) malloc.
 TEST (ProcessorBase, AllocationCounterSeesAllocations)
 {
     qo::test::ScopedAllocationCounter allocations;
     auto object = std::make_unique<int> (1);
     EXPECT_EQ (allocations.count(), 1u);
 
-#if ! defined(__SANITIZE_ADDRESS__)
+#if QO_COUNT_MALLOC
     juce::AudioBuffer<float> buffer (2, 64); // allocates through HeapBlock, that is malloc
     EXPECT_EQ (buffer.getNumSamples(), 64);
     EXPECT_EQ (allocations.count(), 2u);
