@@ -23,8 +23,10 @@ echo "  standalone program  $bin/quellor"
 echo "  offline renderer    $bin/quellor-render"
 case ":$PATH:" in *":$bin:"*) ;; *) echo "  ($bin is not on your PATH)" ;; esac
 
-# A first taste: drum hits over hiss and hum, gated with a factory preset.
+# A first taste: drum hits over hiss and hum, gated with a factory preset. Its
+# log goes into the build tree, not into the user's config folder.
 demo="$build/demo"
+export XDG_CONFIG_HOME="$demo/config"
 "$bin/quellor-render" --make-demo "$demo/demo.wav" --overwrite
 "$bin/quellor-render" "$demo/demo.wav" -o "$demo/demo-gated.wav" --preset "Drums - Toms" \
     --plot "$demo/demo-plot.png" --overwrite

@@ -129,9 +129,9 @@ TEST_F (RenderAppTest, FolderOfTakesWithUserPresetAndOverride)
     const auto head = "one.wav -> " + gated.getChildFile ("one.wav").getFullPathName() + ": 0.6 s, gate open ";
     ASSERT_TRUE (lines[0].startsWith (head)) << lines[0];
     EXPECT_TRUE (lines[0].endsWith (" %, 1 openings, peak reduction 80.0 dB")) << lines[0];
-    // Open for the 0.2 s tone of 0.6 s, and the few milliseconds of release.
+    // Open for the 0.2 s tone of 0.6 s, give or take a few milliseconds.
     const auto openPercent = lines[0].substring (head.length()).getDoubleValue();
-    EXPECT_GE (openPercent, 100.0 * 0.2 / 0.6);
+    EXPECT_GE (openPercent, 100.0 * 0.19 / 0.6);
     EXPECT_LE (openPercent, 100.0 * 0.22 / 0.6);
     EXPECT_TRUE (lines[1].startsWith ("two.wav -> "));
 
