@@ -12,11 +12,11 @@ juce::AudioBuffer<float> DemoSignal::make (double sampleRate)
     juce::Random random (20261213); // the same take every time
     constexpr auto twoPi = juce::MathConstants<double>::twoPi;
 
-    // The floor: hiss near -56 dBFS and a 50 Hz hum near -62 dBFS.
+    // The floor: hiss near -60 dBFS and a 50 Hz hum near -66 dBFS.
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < length; ++i)
-            buffer.setSample (c, i, 0.0016f * (2.0f * random.nextFloat() - 1.0f)
-                                        + static_cast<float> (0.0008 * std::sin (twoPi * 50.0 * i / sampleRate)));
+            buffer.setSample (c, i, 0.001f * (2.0f * random.nextFloat() - 1.0f)
+                                        + static_cast<float> (0.0005 * std::sin (twoPi * 50.0 * i / sampleRate)));
 
     enum Drum { kick, snare, tom };
     struct Hit
@@ -25,16 +25,17 @@ juce::AudioBuffer<float> DemoSignal::make (double sampleRate)
         Drum drum;
         float level;
     };
+    // Spaced so that the gate closes fully between most hits; the ghost note
+    // at 5.3 s stays below the threshold of the drum presets.
     const Hit hits[] = {
-        { 0.25, kick, 0.8f },  { 0.75, snare, 0.6f }, { 1.25, kick, 0.8f },  { 1.5, kick, 0.5f },  { 1.75, snare, 0.6f },
-        { 2.5, tom, 0.7f },    { 2.75, tom, 0.6f },   { 3.25, kick, 0.8f },  { 3.75, snare, 0.3f }, { 4.25, kick, 0.8f },
-        { 4.75, snare, 0.6f }, { 5.0, tom, 0.5f },    { 5.25, tom, 0.5f },
+        { 0.3, kick, 0.8f },  { 1.1, snare, 0.6f }, { 1.9, kick, 0.8f },  { 2.25, kick, 0.5f }, { 3.1, snare, 0.6f },
+        { 3.9, tom, 0.7f },   { 4.4, tom, 0.5f },   { 5.3, snare, 0.004f }, { 6.1, kick, 0.8f }, { 6.9, snare, 0.6f },
     };
 
     for (const auto& hit : hits)
     {
         const auto start = static_cast<int> (hit.time * sampleRate);
-        const auto decaySeconds = hit.drum == kick ? 0.09 : hit.drum == snare ? 0.07 : 0.16;
+        const auto decaySeconds = hit.drum == kick ? 0.05 : hit.drum == snare ? 0.045 : 0.09;
         const auto tail = juce::jmin (length - start, static_cast<int> (decaySeconds * 9.0 * sampleRate));
         auto phase = 0.0;
         for (int i = 0; i < tail; ++i)

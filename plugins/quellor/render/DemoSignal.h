@@ -9,7 +9,7 @@ namespace qo::plugins::quellor
 // hiss and hum floor that a gate should remove between the hits.
 struct DemoSignal final
 {
-    static constexpr double seconds = 6.0;
+    static constexpr double seconds = 8.0;
 
     static juce::AudioBuffer<float> make (double sampleRate);
 };
