@@ -67,7 +67,7 @@ namespace
 
         const auto output = settings.output.isEmpty() ? juce::File()
                                                       : juce::File::getCurrentWorkingDirectory().getChildFile (settings.output);
-        const auto intoFolder = output != juce::File() && (several || output.isDirectory());
+        const auto intoFolder = output != juce::File() && (several || output.isDirectory() || settings.output.endsWith ("/"));
         if (intoFolder && output.existsAsFile())
             return RenderFailure { RenderFailure::usage, output.getFullPathName() + ": is a file; several inputs need an output folder" };
 
