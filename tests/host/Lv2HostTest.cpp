@@ -54,10 +54,17 @@ TEST (HostedLv2, SameGateAsTheVst3)
     EXPECT_EQ (lv2->getTotalNumInputChannels(), 2);
     EXPECT_EQ (lv2->getTotalNumOutputChannels(), 2);
 
-    const juce::StringArray names { "Threshold", "Attack", "Hold", "Release", "Range", "SC Filter" };
-    for (auto* instance : { vst3.get(), lv2.get() })
-        for (int i = 0; i < names.size(); ++i)
-            EXPECT_EQ (instance->getParameters()[i]->getName (100), names[i]) << instance->getPluginDescription().pluginFormatName;
+    // LV2 hosts list the parameters in an order of their own: the same set is what counts.
+    const auto names = [] (juce::AudioPluginInstance& instance)
+    {
+        juce::StringArray result;
+        for (auto* parameter : instance.getParameters())
+            result.add (parameter->getName (100));
+        result.sort (false);
+        return result;
+    };
+    EXPECT_EQ (names (*lv2), juce::StringArray ({ "Attack", "Bypass", "Hold", "Range", "Release", "SC Filter", "Threshold" }));
+    EXPECT_EQ (names (*lv2), names (*vst3));
 
     for (auto* instance : { vst3.get(), lv2.get() })
     {
@@ -69,7 +76,6 @@ TEST (HostedLv2, SameGateAsTheVst3)
         instance->setRateAndBufferSizeDetails (48000.0, 512);
         instance->prepareToPlay (48000.0, 512);
     }
-    EXPECT_EQ (lv2->getLatencySamples(), 72); // 1.5 ms at 48 kHz
 
     juce::AudioBuffer<float> a (2, 512), b (2, 512);
     juce::MidiBuffer midi;
@@ -90,6 +96,7 @@ TEST (HostedLv2, SameGateAsTheVst3)
         quietestBlock = std::min (quietestBlock, b.getMagnitude (0, 512));
     }
 
+    EXPECT_EQ (lv2->getLatencySamples(), 72); // 1.5 ms at 48 kHz, known to the host once it has run
     EXPECT_LE (worst, 1.0e-6f);
     EXPECT_GT (loudest, 0.3f);         // the bursts came through
     EXPECT_LT (quietestBlock, 1.0e-6f); // and the gate shut the floor out between them

@@ -15,7 +15,8 @@ before=$(find "$throw_away" -name 'Quellor-*.log' 2>/dev/null | wc -l)
 
 HOME=$home XDG_CONFIG_HOME=$home/.config "$vst3_helper" -create -version 1.0.0 \
     -path "$vst3_bundle" -output "$home/work/moduleinfo.json" >/dev/null
-HOME=$home XDG_CONFIG_HOME=$home/.config "$lv2_helper" "$home/work/$(basename "$lv2_bundle")/Quellor.so" >/dev/null
+library=$(ls "$home/work/$(basename "$lv2_bundle")"/*.so)
+HOME=$home XDG_CONFIG_HOME=$home/.config "$lv2_helper" "$library" >/dev/null
 
 left=$(find "$home" -path "$home/work" -prune -o -mindepth 1 -print | grep -v "^$home/.config$" || true)
 if [ -n "$left" ]; then
