@@ -101,3 +101,31 @@ TEST (HostedLv2, SameGateAsTheVst3)
     EXPECT_GT (loudest, 0.3f);         // the bursts came through
     EXPECT_LT (quietestBlock, 1.0e-6f); // and the gate shut the floor out between them
 }
+
+// A project saved with the LV2 restores every value into a new instance.
+TEST (HostedLv2, StateRestoresEveryValue)
+{
+    juce::LV2PluginFormat format;
+    juce::PluginDescription description;
+    auto instance = load (format, QO_LV2_BUNDLE, description);
+    ASSERT_NE (instance, nullptr);
+
+    const std::pair<const char*, const char*> settings[] = {
+        { "Threshold", "-33" }, { "Attack", "4.5" }, { "Hold", "120" }, { "Release", "640" }, { "Range", "-24" }, { "SC Filter", "300" },
+    };
+    for (const auto& [name, text] : settings)
+        setByText (*instance, name, text);
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    juce::PluginDescription ignored;
+    auto restored = load (format, QO_LV2_BUNDLE, ignored);
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    for (const auto* parameter : restored->getParameters())
+        for (const auto& [name, text] : settings)
+            if (parameter->getName (100) == name)
+                EXPECT_EQ (parameter->getText (parameter->getValue(), 100),
+                           parameter->getText (parameter->getValueForText (text), 100)) << name;
+}
