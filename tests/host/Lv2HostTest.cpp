@@ -37,6 +37,60 @@ float burst (int channel, int n)
     return static_cast<float> (on * std::sin (juce::MathConstants<double>::twoPi * (channel == 0 ? 600.0 : 900.0) * t)
                                + 0.0005 * std::sin (n * 0.37 * (channel + 1)));
 }
+// The burst through an instance, from a fresh start, in host blocks of 512.
+juce::AudioBuffer<float> processBurst (juce::AudioPluginInstance& instance, int blocks)
+{
+    instance.setRateAndBufferSizeDetails (48000.0, 512);
+    instance.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> all (2, blocks * 512);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < all.getNumSamples(); ++i)
+            all.setSample (c, i, burst (c, i));
+
+    juce::MidiBuffer midi;
+    for (int block = 0; block < blocks; ++block)
+    {
+        juce::AudioBuffer<float> piece (all.getArrayOfWritePointers(), 2, block * 512, 512);
+        instance.processBlock (piece, midi);
+    }
+    return all;
+}
+
+float worstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    auto worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+    return worst;
+}
+
+// Lowest peak of any 512-sample stretch: how far the gate shut the floor out.
+float quietestBlock (const juce::AudioBuffer<float>& buffer)
+{
+    auto quietest = 1.0f;
+    for (int start = 0; start < buffer.getNumSamples(); start += 512)
+        quietest = std::min (quietest, buffer.getMagnitude (0, start, 512));
+    return quietest;
+}
+
+juce::String names (juce::AudioPluginInstance& instance)
+{
+    juce::StringArray result;
+    for (auto* parameter : instance.getParameters())
+        result.add (parameter->getName (100));
+    result.sort (false);
+    return result.joinIntoString (", ");
+}
+
+void setUpGate (juce::AudioPluginInstance& instance)
+{
+    setByText (instance, "Threshold", "-30");
+    setByText (instance, "Attack", "0.3");
+    setByText (instance, "Hold", "20");
+    setByText (instance, "Release", "80");
+    setByText (instance, "SC Filter", "150");
+}
 } // namespace
 
 TEST (HostedLv2, SameGateAsTheVst3)
@@ -54,78 +108,44 @@ TEST (HostedLv2, SameGateAsTheVst3)
     EXPECT_EQ (lv2->getTotalNumInputChannels(), 2);
     EXPECT_EQ (lv2->getTotalNumOutputChannels(), 2);
 
-    // LV2 hosts list the parameters in an order of their own: the same set is what counts.
-    const auto names = [] (juce::AudioPluginInstance& instance)
-    {
-        juce::StringArray result;
-        for (auto* parameter : instance.getParameters())
-            result.add (parameter->getName (100));
-        result.sort (false);
-        return result;
-    };
-    EXPECT_EQ (names (*lv2), juce::StringArray ({ "Attack", "Bypass", "Hold", "Range", "Release", "SC Filter", "Threshold" }));
-    EXPECT_EQ (names (*lv2), names (*vst3));
+    // LV2 hosts list the parameters in an order of their own, and JUCE's adds
+    // the host's "Enabled" port as a bypass of its own: the set is what counts.
+    EXPECT_EQ (names (*vst3), "Attack, Bypass, Hold, Range, Release, SC Filter, Threshold");
+    EXPECT_EQ (names (*lv2), "Attack, Bypass, Enabled, Hold, Range, Release, SC Filter, Threshold");
 
-    for (auto* instance : { vst3.get(), lv2.get() })
-    {
-        setByText (*instance, "Threshold", "-30");
-        setByText (*instance, "Attack", "0.3");
-        setByText (*instance, "Hold", "20");
-        setByText (*instance, "Release", "80");
-        setByText (*instance, "SC Filter", "150");
-        instance->setRateAndBufferSizeDetails (48000.0, 512);
-        instance->prepareToPlay (48000.0, 512);
-    }
-
-    juce::AudioBuffer<float> a (2, 512), b (2, 512);
-    juce::MidiBuffer midi;
-    auto worst = 0.0f, loudest = 0.0f, quietestBlock = 1.0f;
-    for (int block = 0; block < 100; ++block)
-    {
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 512; ++i)
-                a.setSample (c, i, burst (c, block * 512 + i));
-        b.makeCopyOf (a);
-        vst3->processBlock (a, midi);
-        lv2->processBlock (b, midi);
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 512; ++i)
-                worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
-        loudest = std::max (loudest, b.getMagnitude (0, 512));
-        quietestBlock = std::min (quietestBlock, b.getMagnitude (0, 512));
-    }
+    setUpGate (*vst3);
+    setUpGate (*lv2);
+    const auto fromVst3 = processBurst (*vst3, 100);
+    const auto fromLv2 = processBurst (*lv2, 100);
 
     EXPECT_EQ (lv2->getLatencySamples(), 72); // 1.5 ms at 48 kHz, known to the host once it has run
-    EXPECT_LE (worst, 1.0e-6f);
-    EXPECT_GT (loudest, 0.3f);         // the bursts came through
-    EXPECT_LT (quietestBlock, 1.0e-6f); // and the gate shut the floor out between them
+    EXPECT_LE (worstDifference (fromVst3, fromLv2), 1.0e-6f);
+    EXPECT_GT (fromLv2.getMagnitude (0, 0, fromLv2.getNumSamples()), 0.3f); // the bursts came through
+    EXPECT_LT (quietestBlock (fromLv2), 1.0e-6f);                          // the floor did not
 }
 
-// A project saved with the LV2 restores every value into a new instance.
-TEST (HostedLv2, StateRestoresEveryValue)
+// A project saved with the LV2 comes back with every value: the restored
+// instance sounds like the one that was saved, range floor included.
+TEST (HostedLv2, StateRestoresTheSound)
 {
     juce::LV2PluginFormat format;
     juce::PluginDescription description;
-    auto instance = load (format, QO_LV2_BUNDLE, description);
-    ASSERT_NE (instance, nullptr);
+    auto saved = load (format, QO_LV2_BUNDLE, description);
+    ASSERT_NE (saved, nullptr);
 
-    const std::pair<const char*, const char*> settings[] = {
-        { "Threshold", "-33" }, { "Attack", "4.5" }, { "Hold", "120" }, { "Release", "640" }, { "Range", "-24" }, { "SC Filter", "300" },
-    };
-    for (const auto& [name, text] : settings)
-        setByText (*instance, name, text);
+    setUpGate (*saved);
+    setByText (*saved, "Range", "-24");
+    processBurst (*saved, 1); // the plug-in hears of parameter changes when it runs
 
     juce::MemoryBlock state;
-    instance->getStateInformation (state);
-    juce::PluginDescription ignored;
-    auto restored = load (format, QO_LV2_BUNDLE, ignored);
+    saved->getStateInformation (state);
+    auto restored = load (format, QO_LV2_BUNDLE, description);
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
-    for (const auto* parameter : restored->getParameters())
-        for (const auto& [name, text] : settings)
-            if (parameter->getName (100) == name)
-                EXPECT_EQ (parameter->getText (parameter->getValue(), 100),
-                           parameter->getText (parameter->getValueForText (text), 100)) << name;
+    const auto expected = processBurst (*saved, 40);
+    const auto actual = processBurst (*restored, 40);
+    EXPECT_LE (worstDifference (expected, actual), 1.0e-6f);
+    // -24 dB of a 0.0005 floor stays above 1e-5; the default -80 dB would not.
+    EXPECT_GT (quietestBlock (actual), 1.0e-5f);
 }
