@@ -109,9 +109,9 @@ TEST (HostedLv2, SameGateAsTheVst3)
     EXPECT_EQ (lv2->getTotalNumOutputChannels(), 2);
 
     // LV2 hosts list the parameters in an order of their own, and JUCE's adds
-    // the host's "Enabled" port as a bypass of its own: the set is what counts.
+    // the LV2 "enabled" port as a second "Bypass": the set is what counts.
     EXPECT_EQ (names (*vst3), "Attack, Bypass, Hold, Range, Release, SC Filter, Threshold");
-    EXPECT_EQ (names (*lv2), "Attack, Bypass, Enabled, Hold, Range, Release, SC Filter, Threshold");
+    EXPECT_EQ (names (*lv2), "Attack, Bypass, Bypass, Hold, Range, Release, SC Filter, Threshold");
 
     setUpGate (*vst3);
     setUpGate (*lv2);
