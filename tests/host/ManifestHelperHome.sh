@@ -11,7 +11,7 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/.config" "$home/work"
 cp -r "$lv2_bundle" "$home/work/" # the LV2 helper writes its manifest beside the library
-before=$(find "$throw_away" -name 'Quellor-*.log' 2>/dev/null | wc -l)
+before=$(find "$throw_away" -name 'Quellor-*.log' 2>/dev/null | wc -l || true)
 
 HOME=$home XDG_CONFIG_HOME=$home/.config "$vst3_helper" -create -version 1.0.0 \
     -path "$vst3_bundle" -output "$home/work/moduleinfo.json" >/dev/null
@@ -24,7 +24,7 @@ if [ -n "$left" ]; then
     echo "$left"
     exit 1
 fi
-after=$(find "$throw_away" -name 'Quellor-*.log' | wc -l)
+after=$(find "$throw_away" -name 'Quellor-*.log' 2>/dev/null | wc -l || true)
 if [ "$after" -lt $((before + 2)) ]; then
     echo "no new log in $throw_away: did the helpers load the plug-in at all?"
     exit 1
