@@ -99,6 +99,8 @@ std::variant<GateTrace, RenderFailure> FileRenderer::render (Processor& processo
     juce::AudioBuffer<float> buffer (channels, ioSize);
     juce::MidiBuffer midi;
     processor.gateGainDb.store (Processor::noBlockGainDb);
+    for (auto& peak : processor.inputMeter.peak)
+        peak.store (0.0f);
 
     for (juce::int64 position = 0; position < total; position += ioSize)
     {
@@ -111,12 +113,10 @@ std::variant<GateTrace, RenderFailure> FileRenderer::render (Processor& processo
             const auto size = juce::jmin (blockSize, count - start);
             juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, start, size);
 
-            auto peak = 0.0f;
-            for (int c = 0; c < channels; ++c)
-                peak = juce::jmax (peak, block.getMagnitude (c, 0, size));
-            trace.inputPeakDb.push_back (juce::Decibels::gainToDecibels (peak, -200.0f));
-
+            // The processor measures the block as it arrives and its lowest gain.
             processor.processBlock (block, midi);
+            const auto peak = juce::jmax (processor.inputMeter.peak[0].exchange (0.0f), processor.inputMeter.peak[1].exchange (0.0f));
+            trace.inputPeakDb.push_back (juce::Decibels::gainToDecibels (peak, -200.0f));
             trace.gainDb.push_back (processor.gateGainDb.exchange (Processor::noBlockGainDb));
         }
 
