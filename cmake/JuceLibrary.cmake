@@ -1,7 +1,8 @@
 # JUCE's modules are compiled into every target that links them. The plug-in
 # target compiles its own copy (with the plug-in client); everything else
 # shares this one static copy, and our layer libraries see only its headers.
-set(QO_JUCE_MODULES juce::juce_audio_processors juce::juce_gui_basics)
+# juce_audio_formats: the renderer reads and writes WAV and AIFF.
+set(QO_JUCE_MODULES juce::juce_audio_processors juce::juce_audio_formats juce::juce_gui_basics)
 set(QO_JUCE_DEFINITIONS JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0 JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0)
 
@@ -23,3 +24,12 @@ target_include_directories(qo_juce_headers SYSTEM INTERFACE
     $<TARGET_PROPERTY:qo_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(qo_juce_headers INTERFACE
     $<TARGET_PROPERTY:qo_juce,COMPILE_DEFINITIONS>)
+
+# JUCE's sources are not ours: their warnings would bury our own, which stay
+# errors (qo_warnings). Call this for every folder whose targets compile JUCE.
+file(GLOB qo_juce_sources "${QO_JUCE_DIR}/modules/*/*.cpp" "${QO_JUCE_DIR}/modules/*/*.c"
+    "${QO_JUCE_DIR}/modules/juce_audio_plugin_client/*/*.cpp")
+function(qo_quiet_juce_sources)
+    set_source_files_properties(${qo_juce_sources} TARGET_DIRECTORY ${ARGN} PROPERTIES COMPILE_OPTIONS -w)
+endfunction()
+qo_quiet_juce_sources(qo_juce)

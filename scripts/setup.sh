@@ -13,7 +13,7 @@ fail() { echo "setup: $*" >&2; exit 1; }
 packages=(cmake ninja-build pkg-config g++ libasound2-dev libfreetype-dev
           libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
           libxcursor-dev libxext-dev libpng-dev libjpeg-dev zlib1g-dev dpkg-dev
-          libgtest-dev libbenchmark-dev xvfb xauth ccache fonts-inter)
+          libgtest-dev libbenchmark-dev xvfb xauth ccache fonts-inter lilv-utils)
 # npm only when the machine has none (a Node.js install may bring its own).
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 [ "${1:-}" != "--windows" ] || QO_WINDOWS_TESTS=1

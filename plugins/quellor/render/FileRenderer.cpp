@@ -1,0 +1,143 @@
+#include "FileRenderer.h"
+
+#include "plugins/quellor/Processor.h"
+
+namespace qo::plugins::quellor
+{
+
+namespace
+{
+    // Samples read and written at a time; the processor gets them in blocks.
+    constexpr int ioSize = 64 * FileRenderer::blockSize;
+
+    RenderFailure inputError (const juce::File& file, const juce::String& problem)
+    {
+        return { RenderFailure::badInput, file.getFullPathName() + ": " + problem };
+    }
+
+    RenderFailure outputError (const juce::File& file, const juce::String& problem)
+    {
+        return { RenderFailure::badOutput, file.getFullPathName() + ": " + problem };
+    }
+} // namespace
+
+FileRenderer::FileRenderer()
+{
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::AiffAudioFormat(), false);
+}
+
+juce::AudioFormat* FileRenderer::formatFor (const juce::File& file)
+{
+    return formats.findFormatForFileExtension (file.getFileExtension());
+}
+
+std::variant<GateTrace, RenderFailure> FileRenderer::render (Processor& processor, const juce::File& input, const juce::File& output,
+                                                             const Options& options, const std::function<void (double)>& progress)
+{
+    if (! input.existsAsFile())
+        return inputError (input, input.isDirectory() ? "is a folder" : "no such file");
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+    if (reader == nullptr)
+        return inputError (input, input.hasReadAccess() ? "not a WAV or AIFF file" : "cannot be read");
+
+    const auto channels = static_cast<int> (reader->numChannels);
+    if (channels < 1 || channels > 2)
+        return inputError (input, juce::String (channels) + " channels; only mono and stereo files can be gated");
+    if (reader->sampleRate < 8000.0 || reader->sampleRate > 384000.0)
+        return inputError (input, "sample rate " + juce::String (reader->sampleRate) + " Hz is not supported");
+
+    auto* format = formatFor (output);
+    if (format == nullptr)
+        return outputError (output, "the name must end in .wav, .aif or .aiff");
+
+    auto bits = options.bitDepth != 0 ? options.bitDepth : static_cast<int> (reader->bitsPerSample);
+    if (options.bitDepth == 0 && reader->usesFloatingPointData)
+        bits = 32;
+    if (! format->getPossibleBitDepths().contains (bits))
+        return outputError (output, juce::String (bits) + "-bit " + format->getFormatName() + " cannot be written");
+
+    const auto set = channels == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    processor.setBusesLayout (layout);
+    processor.setRateAndBufferSizeDetails (reader->sampleRate, blockSize);
+    processor.prepareToPlay (reader->sampleRate, blockSize);
+
+    GateTrace trace;
+    trace.sampleRate = reader->sampleRate;
+    trace.blockSize = blockSize;
+    trace.latency = processor.getLatencySamples();
+    trace.length = reader->lengthInSamples;
+    const auto& state = processor.getStateManager().getValueTreeState();
+    trace.thresholdDb = state.getRawParameterValue ("threshold")->load();
+    trace.rangeDb = state.getRawParameterValue ("range")->load();
+
+    // The output drops the first `skip` samples the gate sends, so that it
+    // lines up with the input, and the input is followed by as much silence.
+    const juce::int64 skip = options.keepLatency ? 0 : trace.latency;
+    const auto total = trace.length + skip;
+    const auto blocks = static_cast<std::size_t> ((total + blockSize - 1) / blockSize);
+    trace.inputPeakDb.reserve (blocks);
+    trace.gainDb.reserve (blocks);
+
+    juce::TemporaryFile temporary (output, juce::TemporaryFile::useHiddenFile);
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+        if (! stream->openedOk())
+            return outputError (output, "cannot be written (" + stream->getStatus().getErrorMessage() + ")");
+
+        writer.reset (format->createWriterFor (stream.get(), reader->sampleRate, static_cast<unsigned int> (channels), bits, {}, 0));
+        if (writer == nullptr)
+            return outputError (output, "cannot be written as " + juce::String (bits) + "-bit " + format->getFormatName());
+        stream.release(); // the writer owns it now
+    }
+
+    juce::AudioBuffer<float> buffer (channels, ioSize);
+    juce::MidiBuffer midi;
+    processor.gateGainDb.store (Processor::noBlockGainDb);
+    for (auto& peak : processor.inputMeter.peak)
+        peak.store (0.0f);
+
+    for (juce::int64 position = 0; position < total; position += ioSize)
+    {
+        const auto count = static_cast<int> (juce::jmin<juce::int64> (ioSize, total - position));
+        if (! reader->read (&buffer, 0, count, position, true, channels == 2))
+            return inputError (input, "read error at sample " + juce::String (position));
+
+        for (int start = 0; start < count; start += blockSize)
+        {
+            const auto size = juce::jmin (blockSize, count - start);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, start, size);
+
+            // The processor measures the block as it arrives and its lowest gain.
+            processor.processBlock (block, midi);
+            const auto peak = juce::jmax (processor.inputMeter.peak[0].exchange (0.0f), processor.inputMeter.peak[1].exchange (0.0f));
+            trace.inputPeakDb.push_back (juce::Decibels::gainToDecibels (peak, -200.0f));
+            trace.gainDb.push_back (processor.gateGainDb.exchange (Processor::noBlockGainDb));
+        }
+
+        // Only the part that lands inside the output's length is written.
+        const auto first = juce::jmax<juce::int64> (position, skip);
+        const auto last = juce::jmin<juce::int64> (position + count, skip + trace.length);
+        if (last > first
+            && ! writer->writeFromAudioSampleBuffer (buffer, static_cast<int> (first - position), static_cast<int> (last - first)))
+            return outputError (output, "write error (disk full?)");
+
+        if (progress)
+            progress (static_cast<double> (position + count) / static_cast<double> (total));
+    }
+
+    processor.releaseResources();
+    writer.reset(); // flushes and closes the file before it is moved
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return outputError (output, "cannot be replaced");
+
+    return trace;
+}
+
+} // namespace qo::plugins::quellor

@@ -1,0 +1,170 @@
+#include "OptionsParser.h"
+
+#include "plugins/quellor/Processor.h"
+
+#include <cstdlib>
+
+namespace qo::plugins::quellor
+{
+
+const OptionsParser::ParameterOption OptionsParser::parameterOptions[6] = {
+    { "--threshold", "threshold", "dB" }, { "--attack", "attack", "ms" }, { "--hold", "hold", "ms" },
+    { "--release", "release", "ms" },     { "--range", "range", "dB" },   { "--sc-hpf", "scHpf", "Hz" },
+};
+
+namespace
+{
+    RenderFailure usageError (const juce::String& message)
+    {
+        return { RenderFailure::usage, message };
+    }
+
+    // The whole text must be a finite number; "12abc" is a typo, not 12.
+    bool parseNumber (const juce::String& text, float& value)
+    {
+        const auto trimmed = text.trim();
+        if (trimmed.isEmpty())
+            return false;
+
+        char* end = nullptr;
+        const auto parsed = std::strtod (trimmed.toRawUTF8(), &end);
+        if (end == nullptr || *end != '\0' || ! std::isfinite (parsed))
+            return false;
+
+        value = static_cast<float> (parsed);
+        return true;
+    }
+
+    juce::String formatLimit (float limit)
+    {
+        return juce::String (limit, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    }
+
+    bool parseSize (const juce::String& text, int& width, int& height)
+    {
+        const auto w = text.upToFirstOccurrenceOf ("x", false, true);
+        const auto h = text.fromFirstOccurrenceOf ("x", false, true);
+        if (! w.containsOnly ("0123456789") || ! h.containsOnly ("0123456789") || w.isEmpty() || h.isEmpty())
+            return false;
+
+        width = w.getIntValue();
+        height = h.getIntValue();
+        return width >= 200 && width <= 8000 && height >= 120 && height <= 8000;
+    }
+} // namespace
+
+std::variant<RenderSettings, RenderFailure> OptionsParser::parse (const juce::StringArray& args)
+{
+    RenderSettings settings;
+    const auto ranges = [] {
+        std::map<juce::String, juce::NormalisableRange<float>> result;
+        for (const auto& parameter : Processor::createParameterLayout())
+            result[parameter->getParameterID()] = parameter->getNormalisableRange();
+        return result;
+    }();
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const auto takesValue = [&arg] {
+            for (const auto* option : { "-o", "--output", "--preset", "--plot", "--plot-size", "--bits", "--make-demo" })
+                if (arg == option)
+                    return true;
+            for (const auto& p : parameterOptions)
+                if (arg == p.option)
+                    return true;
+            return false;
+        }();
+
+        if (takesValue && i + 1 >= args.size())
+            return usageError (arg + " needs a value");
+
+        const auto value = takesValue ? args[i + 1] : juce::String();
+        i += takesValue ? 1 : 0;
+
+        if (arg == "-h" || arg == "--help")
+            settings.help = true;
+        else if (arg == "--list-presets")
+            settings.listPresets = true;
+        else if (arg == "--keep-latency")
+            settings.keepLatency = true;
+        else if (arg == "--overwrite")
+            settings.overwrite = true;
+        else if (arg == "-o" || arg == "--output")
+            settings.output = value;
+        else if (arg == "--preset")
+            settings.preset = value;
+        else if (arg == "--plot")
+            settings.plot = value;
+        else if (arg == "--make-demo")
+            settings.demo = value;
+        else if (arg == "--plot-size")
+        {
+            if (! parseSize (value, settings.plotWidth, settings.plotHeight))
+                return usageError ("--plot-size " + value + ": expected WIDTHxHEIGHT, 200x120 to 8000x8000");
+        }
+        else if (arg == "--bits")
+        {
+            if (value != "16" && value != "24" && value != "32")
+                return usageError ("--bits " + value + ": expected 16, 24 or 32");
+            settings.bitDepth = value.getIntValue();
+        }
+        else if (takesValue)
+        {
+            const auto& p = *std::find_if (std::begin (parameterOptions), std::end (parameterOptions),
+                                           [&arg] (const auto& candidate) { return arg == candidate.option; });
+            const auto& range = ranges.at (p.parameterId);
+            float number = 0.0f;
+            if (juce::String (p.parameterId) == "scHpf" && value.trim().equalsIgnoreCase ("off"))
+                number = range.start;
+            else if (! parseNumber (value, number))
+                return usageError (arg + " " + value + ": not a number (" + p.unit + ")");
+
+            if (number < range.start || number > range.end)
+                return usageError (arg + " " + value + ": out of range, " + formatLimit (range.start) + " to "
+                                   + formatLimit (range.end) + " " + p.unit);
+
+            settings.overrides.push_back ({ p.parameterId, number });
+        }
+        else if (arg.startsWith ("-") && arg != "-")
+            return usageError ("unknown option " + arg + " (see --help)");
+        else
+            settings.inputs.add (arg);
+    }
+
+    const auto needsInput = ! settings.help && ! settings.listPresets && settings.demo.isEmpty();
+    if (needsInput && settings.inputs.isEmpty())
+        return usageError ("no input file (see --help)");
+
+    return settings;
+}
+
+juce::String OptionsParser::usage()
+{
+    return "usage: quellor-render [options] INPUT... [-o OUTPUT]\n"
+           "Runs WAV or AIFF files through the Quellor noise gate.\n"
+           "\n"
+           "  INPUT                 audio files, or folders (their .wav, .aif and .aiff files)\n"
+           "  -o, --output PATH     output file for one input file, else an output folder\n"
+           "                        (default: NAME-gated.EXT beside each input)\n"
+           "  --preset NAME         a factory or user preset (see --list-presets)\n"
+           "  --threshold DB        -80 to 0\n"
+           "  --attack MS           0.01 to 50\n"
+           "  --hold MS             0 to 500\n"
+           "  --release MS          5 to 2000\n"
+           "  --range DB            -80 to 0\n"
+           "  --sc-hpf HZ           20 to 2000, or off (20)\n"
+           "  --keep-latency        keep the 1.5 ms lookahead delay (default: removed)\n"
+           "  --bits 16|24|32       output bit depth (default: the input's; 32 in WAV is float)\n"
+           "  --overwrite           replace existing output files\n"
+           "  --plot FILE.png       draw input level, gate gain and threshold (one input only)\n"
+           "  --plot-size WxH       size of the plot in pixels (default 1200x500)\n"
+           "  --list-presets        print the preset names and exit\n"
+           "  --make-demo FILE.wav  write a short demo input (drum-like hits over noise)\n"
+           "  -h, --help            this text\n"
+           "\n"
+           "Exit codes: 0 done, 2 bad option, value or preset, 3 bad input file, 4 output exists or\n"
+           "cannot be written, 1 anything else.\n";
+}
+
+} // namespace qo::plugins::quellor

@@ -1,0 +1,151 @@
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+// The LV2 bundle, loaded through JUCE's LV2 hosting, is the same gate as the
+// VST3: same parameters, same latency, the same samples out.
+namespace
+{
+std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const juce::String& bundle,
+                                                 juce::PluginDescription& description)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle);
+    if (found.size() != 1)
+        return {};
+
+    description = *found[0];
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
+    EXPECT_NE (instance, nullptr) << error;
+    return instance;
+}
+
+void setByText (juce::AudioPluginInstance& instance, const juce::String& name, const juce::String& text)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter->setValueNotifyingHost (parameter->getValueForText (text));
+    ADD_FAILURE() << "no parameter " << name;
+}
+
+// Tone bursts four times a second over a faint floor.
+float burst (int channel, int n)
+{
+    const auto t = n / 48000.0;
+    const auto on = std::fmod (t, 0.25) < 0.06 ? 0.4 : 0.0;
+    return static_cast<float> (on * std::sin (juce::MathConstants<double>::twoPi * (channel == 0 ? 600.0 : 900.0) * t)
+                               + 0.0005 * std::sin (n * 0.37 * (channel + 1)));
+}
+// The burst through an instance, from a fresh start, in host blocks of 512.
+juce::AudioBuffer<float> processBurst (juce::AudioPluginInstance& instance, int blocks)
+{
+    instance.setRateAndBufferSizeDetails (48000.0, 512);
+    instance.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> all (2, blocks * 512);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < all.getNumSamples(); ++i)
+            all.setSample (c, i, burst (c, i));
+
+    juce::MidiBuffer midi;
+    for (int block = 0; block < blocks; ++block)
+    {
+        juce::AudioBuffer<float> piece (all.getArrayOfWritePointers(), 2, block * 512, 512);
+        instance.processBlock (piece, midi);
+    }
+    return all;
+}
+
+float worstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    auto worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+    return worst;
+}
+
+// Lowest peak of any 512-sample stretch: how far the gate shut the floor out.
+float quietestBlock (const juce::AudioBuffer<float>& buffer)
+{
+    auto quietest = 1.0f;
+    for (int start = 0; start < buffer.getNumSamples(); start += 512)
+        quietest = std::min (quietest, buffer.getMagnitude (0, start, 512));
+    return quietest;
+}
+
+juce::String names (juce::AudioPluginInstance& instance)
+{
+    juce::StringArray result;
+    for (auto* parameter : instance.getParameters())
+        result.add (parameter->getName (100));
+    result.sort (false);
+    return result.joinIntoString (", ");
+}
+
+void setUpGate (juce::AudioPluginInstance& instance)
+{
+    setByText (instance, "Threshold", "-30");
+    setByText (instance, "Attack", "0.3");
+    setByText (instance, "Hold", "20");
+    setByText (instance, "Release", "80");
+    setByText (instance, "SC Filter", "150");
+}
+} // namespace
+
+TEST (HostedLv2, SameGateAsTheVst3)
+{
+    juce::VST3PluginFormat vst3Format;
+    juce::LV2PluginFormat lv2Format;
+    juce::PluginDescription vst3Description, lv2Description;
+    auto vst3 = load (vst3Format, QO_VST3_BUNDLE, vst3Description);
+    auto lv2 = load (lv2Format, QO_LV2_BUNDLE, lv2Description);
+    ASSERT_NE (vst3, nullptr);
+    ASSERT_NE (lv2, nullptr) << "no plug-in in " << QO_LV2_BUNDLE;
+
+    EXPECT_EQ (lv2Description.name, "Quellor");
+    EXPECT_EQ (lv2Description.manufacturerName, "Zo Radid");
+    EXPECT_EQ (lv2->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (lv2->getTotalNumOutputChannels(), 2);
+
+    // LV2 hosts list the parameters in an order of their own, and JUCE's adds
+    // the LV2 "enabled" port as a second "Bypass": the set is what counts.
+    EXPECT_EQ (names (*vst3), "Attack, Bypass, Hold, Range, Release, SC Filter, Threshold");
+    EXPECT_EQ (names (*lv2), "Attack, Bypass, Bypass, Hold, Range, Release, SC Filter, Threshold");
+
+    setUpGate (*vst3);
+    setUpGate (*lv2);
+    const auto fromVst3 = processBurst (*vst3, 100);
+    const auto fromLv2 = processBurst (*lv2, 100);
+
+    EXPECT_EQ (lv2->getLatencySamples(), 72); // 1.5 ms at 48 kHz, known to the host once it has run
+    EXPECT_LE (worstDifference (fromVst3, fromLv2), 1.0e-6f);
+    EXPECT_GT (fromLv2.getMagnitude (0, 0, fromLv2.getNumSamples()), 0.3f); // the bursts came through
+    EXPECT_LT (quietestBlock (fromLv2), 1.0e-6f);                          // the floor did not
+}
+
+// A project saved with the LV2 comes back with every value: the restored
+// instance sounds like the one that was saved, range floor included.
+TEST (HostedLv2, StateRestoresTheSound)
+{
+    juce::LV2PluginFormat format;
+    juce::PluginDescription description;
+    auto saved = load (format, QO_LV2_BUNDLE, description);
+    ASSERT_NE (saved, nullptr);
+
+    setUpGate (*saved);
+    setByText (*saved, "Range", "-24");
+    processBurst (*saved, 1); // the plug-in hears of parameter changes when it runs
+
+    juce::MemoryBlock state;
+    saved->getStateInformation (state);
+    auto restored = load (format, QO_LV2_BUNDLE, description);
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    const auto expected = processBurst (*saved, 40);
+    const auto actual = processBurst (*restored, 40);
+    EXPECT_LE (worstDifference (expected, actual), 1.0e-6f);
+    // -24 dB of a 0.0005 floor stays above 1e-5; the default -80 dB would not.
+    EXPECT_GT (quietestBlock (actual), 1.0e-5f);
+}

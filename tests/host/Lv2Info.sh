@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Reads the built LV2 bundle with lilv's lv2info, as LV2 hosts on Linux do,
+# and checks what it finds: the plug-in, its name, latency, stereo ports and
+# the bypass control.
+# Usage: Lv2Info.sh LV2INFO LV2_BUNDLE
+set -euo pipefail
+lv2info=$1 bundle=$2
+uri=https://zoradid.example/plugins/quellor
+
+info=$(LV2_PATH=$(dirname "$bundle") "$lv2info" "$uri" 2>&1) || { echo "$info"; exit 1; }
+status=0
+# The parameters travel as LV2 patch messages, so lv2info lists only the ports.
+for expected in "Name: *Quellor" "Author: *Zo Radid" "Has latency: *yes" "Symbol: *audio_in_2" \
+                "Symbol: *audio_out_2" "Designation: *http://lv2plug.in/ns/lv2core#enabled"; do
+    grep -Eq "$expected" <<< "$info" || { echo "lv2info does not show \"$expected\""; status=1; }
+done
+[ "$status" = 0 ] || echo "$info"
+exit "$status"

@@ -1,0 +1,166 @@
+#include "AudioFiles.h"
+#include "plugins/quellor/GateHarness.h"
+
+#include "plugins/quellor/render/RenderApp.h"
+
+#include <sstream>
+
+namespace qo::test
+{
+namespace
+{
+using plugins::quellor::RenderApp;
+
+class RenderAppTest : public testing::Test
+{
+protected:
+    juce::TemporaryFile folder;
+    juce::File dir = folder.getFile();
+    std::ostringstream out, err;
+
+    void SetUp() override
+    {
+        dir.createDirectory();
+        dir.setAsCurrentWorkingDirectory(); // relative names are the user's usual way
+        SignalBuilder signal (48000.0);
+        signal.silence (0.2).sine (300.0, -10.0f, 0.2).silence (0.2);
+        AudioFiles::write (dir.getChildFile ("take.wav"), signal.toBuffer (2), 48000.0, 24);
+    }
+
+    void TearDown() override
+    {
+        previousDirectory.setAsCurrentWorkingDirectory();
+        dir.deleteRecursively();
+    }
+
+    int run (juce::StringArray args)
+    {
+        out.str ({});
+        err.str ({});
+        return RenderApp::run (args, out, err, false);
+    }
+
+    juce::StringArray files() const
+    {
+        juce::StringArray names;
+        for (const auto& file : dir.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+            names.add (file.getRelativePathFrom (dir));
+        names.sort (false);
+        return names;
+    }
+
+    const juce::File previousDirectory = juce::File::getCurrentWorkingDirectory();
+};
+
+// Each mistake gets one line naming the file or the option and the problem,
+// its own exit code, and no output file at all, not even a partial one.
+TEST_F (RenderAppTest, BadInputGetsOneLineAnExitCodeAndNoOutput)
+{
+    dir.getChildFile ("notes.wav").replaceWithText ("these are notes, not audio");
+    dir.getChildFile ("exists.wav").replaceWithText ("keep me");
+    AudioFiles::write (dir.getChildFile ("surround.wav"), juce::AudioBuffer<float> (6, 100), 48000.0, 16);
+
+    struct Row
+    {
+        std::vector<const char*> args;
+        int exitCode;
+        const char* line; // what err says, with the folder written as <dir>
+    };
+
+    const Row rows[] = {
+        { { "missing.wav" }, 3, "quellor-render: <dir>/missing.wav: no such file" },
+        { { "notes.wav", "-o", "out.wav" }, 3, "quellor-render: <dir>/notes.wav: not a WAV or AIFF file" },
+        { { "surround.wav", "-o", "out.wav" }, 3, "quellor-render: <dir>/surround.wav: 6 channels; only mono and stereo files can be gated" },
+        { { "take.wav", "-o", "exists.wav" }, 4, "quellor-render: <dir>/exists.wav: exists (use --overwrite to replace it)" },
+        { { "take.wav", "-o", "out.mp3" }, 4, "quellor-render: <dir>/out.mp3: the name must end in .wav, .aif or .aiff" },
+        { { "take.wav", "--threshold", "5" }, 2, "quellor-render: --threshold 5: out of range, -80 to 0 dB" },
+        { { "take.wav", "--attack", "0" }, 2, "quellor-render: --attack 0: out of range, 0.01 to 50 ms" },
+        { { "take.wav", "--sc-hpf", "3000" }, 2, "quellor-render: --sc-hpf 3000: out of range, 20 to 2000 Hz" },
+        { { "take.wav", "--release", "12ms" }, 2, "quellor-render: --release 12ms: not a number (ms)" },
+        { { "take.wav", "--hold" }, 2, "quellor-render: --hold needs a value" },
+        { { "take.wav", "--preset", "Drums Tom" }, 2,
+          "quellor-render: no preset named \"Drums Tom\"; nearest: \"Drums - Toms\", \"Default\", \"Drums - Kick Focus\" (see --list-presets)" },
+        { { "take.wav", "--gate" }, 2, "quellor-render: unknown option --gate (see --help)" },
+        { { "--overwrite" }, 2, "quellor-render: no input file (see --help)" },
+        { { "take.wav", "--plot", "plot.jpg" }, 2, "quellor-render: --plot plot.jpg: the plot is a .png file" },
+    };
+
+    const auto before = files();
+    for (const auto& row : rows)
+    {
+        juce::StringArray args;
+        for (const auto* arg : row.args)
+            args.add (arg);
+        SCOPED_TRACE (args.joinIntoString (" "));
+
+        EXPECT_EQ (run (args), row.exitCode);
+        EXPECT_EQ (juce::String (err.str()), juce::String (row.line).replace ("<dir>", dir.getFullPathName()) + "\n");
+        EXPECT_EQ (out.str(), "");
+        EXPECT_EQ (files(), before);
+        EXPECT_EQ (dir.getChildFile ("exists.wav").loadFileAsString(), "keep me");
+    }
+}
+
+// A folder of takes goes into an output folder, one summary line each; a
+// preset by name, user presets included, with overrides on top.
+TEST_F (RenderAppTest, FolderOfTakesWithUserPresetAndOverride)
+{
+    {
+        GateHarness harness;
+        harness.set ("threshold", -20.0f);
+        harness.set ("hold", 0.0f);
+        ASSERT_TRUE (harness.processor.getPresetManager().savePreset ("My Snare"));
+    }
+
+    const auto takes = dir.getChildFile ("takes");
+    takes.createDirectory();
+    dir.getChildFile ("take.wav").copyFileTo (takes.getChildFile ("one.wav"));
+    dir.getChildFile ("take.wav").copyFileTo (takes.getChildFile ("two.wav"));
+    takes.getChildFile ("readme.txt").replaceWithText ("not a take");
+
+    ASSERT_EQ (run ({ "takes", "-o", "gated", "--preset", "my snare", "--release", "50" }), 0) << err.str();
+    EXPECT_EQ (err.str(), ""); // no progress bar when err is no terminal
+
+    juce::StringArray lines;
+    lines.addLines (out.str());
+    lines.removeEmptyStrings();
+    ASSERT_EQ (lines.size(), 2);
+    const auto gated = dir.getChildFile ("gated");
+    const auto head = "one.wav -> " + gated.getChildFile ("one.wav").getFullPathName() + ": 0.6 s, gate open ";
+    ASSERT_TRUE (lines[0].startsWith (head)) << lines[0];
+    EXPECT_TRUE (lines[0].endsWith (" %, 1 openings, peak reduction 80.0 dB")) << lines[0];
+    // Open for the 0.2 s tone of 0.6 s, give or take a few milliseconds.
+    const auto openPercent = lines[0].substring (head.length()).getDoubleValue();
+    EXPECT_GE (openPercent, 100.0 * 0.19 / 0.6);
+    EXPECT_LE (openPercent, 100.0 * 0.22 / 0.6);
+    EXPECT_TRUE (lines[1].startsWith ("two.wav -> "));
+
+    // The same samples as the processor with the preset's values and the override.
+    GateHarness harness;
+    harness.set ("threshold", -20.0f);
+    harness.set ("hold", 0.0f);
+    harness.set ("release", 50.0f);
+    harness.prepare (48000.0, 256);
+    auto expected = AudioFiles::read (dir.getChildFile ("take.wav")).buffer;
+    const auto latency = harness.processor.getLatencySamples();
+    juce::AudioBuffer<float> padded (2, expected.getNumSamples() + latency);
+    padded.clear();
+    for (int c = 0; c < 2; ++c)
+        padded.copyFrom (c, 0, expected, c, 0, expected.getNumSamples());
+    harness.process (padded, 256);
+
+    const auto rendered = AudioFiles::read (gated.getChildFile ("two.wav")).buffer;
+    ASSERT_EQ (rendered.getNumSamples(), expected.getNumSamples());
+    auto worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < rendered.getNumSamples(); ++i)
+            worst = juce::jmax (worst, std::abs (rendered.getSample (c, i) - padded.getSample (c, i + latency)));
+    EXPECT_LE (worst, 1.0f / 8388608.0f); // one 24-bit step
+
+    ASSERT_EQ (run ({ "--list-presets" }), 0);
+    EXPECT_TRUE (juce::String (out.str()).contains ("\nDrums - Toms\n"));
+    EXPECT_TRUE (juce::String (out.str()).endsWith ("\nMy Snare  (user preset)\n"));
+}
+
+} // namespace
+} // namespace qo::test
