@@ -1,9 +1,9 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 
 namespace qo::core
 {
@@ -32,21 +32,29 @@ struct MeterTelemetry
         }
     }
 
-    void measure (const juce::AudioBuffer<float>& buffer) noexcept
+    // One channel's levels over a block, gathered sample by sample while the
+    // block is being processed anyway: the peak of juce::AudioBuffer::getMagnitude
+    // and the sum of getRMSLevel, squares added in the same order and precision.
+    struct BlockLevel
     {
-        const auto channels = juce::jmin (buffer.getNumChannels(), 2);
-        const auto samples = buffer.getNumSamples();
+        float peak = 0.0f;
+        double sumOfSquares = 0.0;
 
-        for (int c = 0; c < channels; ++c)
+        void add (float sample) noexcept
         {
-            const auto index = static_cast<size_t> (c);
-            const auto blockPeak = buffer.getMagnitude (c, 0, samples);
-            raiseTo (peak[index], blockPeak);
-            raiseTo (rms[index], buffer.getRMSLevel (c, 0, samples));
-
-            if (blockPeak > 1.0f)
-                clip.store (true);
+            peak = std::max (peak, std::abs (sample));
+            sumOfSquares += sample * sample;
         }
+    };
+
+    void raise (int channel, const BlockLevel& level, int numSamples) noexcept
+    {
+        const auto index = static_cast<size_t> (channel);
+        raiseTo (peak[index], level.peak);
+        raiseTo (rms[index], numSamples > 0 ? static_cast<float> (std::sqrt (level.sumOfSquares / numSamples)) : 0.0f);
+
+        if (level.peak > 1.0f)
+            clip.store (true);
     }
 };
 

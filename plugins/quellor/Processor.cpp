@@ -2,6 +2,7 @@
 
 #include "Editor.h"
 
+#include "ChannelPair.h"
 #include "GainMath.h"
 #include "Subnormal.h"
 #include "core/ParameterFactory.h"
@@ -37,12 +38,6 @@ namespace
         return static_cast<float> (std::min (static_cast<double> (scHpf), maxCutoffPerSampleRate * sampleRate));
     }
 
-    // A sample that is not a number or infinite would stay in the filter and the
-    // detector for good and keep the gate shut; the detector hears silence instead.
-    float heardByDetector (float x) noexcept
-    {
-        return std::isfinite (x) ? x : 0.0f;
-    }
 } // namespace
 
 Processor::Processor()
@@ -134,19 +129,16 @@ void Processor::prepareDsp (double newSampleRate, int maxBlockSize)
 
     const auto lookaheadSamples = static_cast<int> (std::round (sampleRate * lookaheadSeconds));
     lookaheadDelay.prepare (lookaheadSamples);
-    sampleGains.assign (static_cast<std::size_t> (juce::jmax (1, maxBlockSize)), 1.0f);
-    bypassCrossfader.prepare (sampleRate, maxBlockSize, lookaheadSamples);
+    bypassCrossfader.prepare (sampleRate);
+    preparedBlockSize = juce::jmax (1, maxBlockSize);
     setLatencySamples (lookaheadSamples);
 }
 
 void Processor::processDsp (juce::AudioBuffer<float>& buffer)
 {
     // Only a direct call can come before prepareDsp; the frame never does.
-    if (sampleGains.empty())
+    if (preparedBlockSize == 0)
         return;
-
-    inputMeter.measure (buffer);
-    bypassCrossfader.captureDry (buffer);
 
     const auto rangeDb = rangeValue.load();
     const auto scHpf = scHpfValue.load();
@@ -171,12 +163,13 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
     const auto stereo = numChannels == 2;
-    const auto* left = buffer.getReadPointer (0);
-    const auto* right = buffer.getReadPointer (numChannels - 1);
-    auto* gains = sampleGains.data();
-    const auto maxPiece = static_cast<int> (sampleGains.size());
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (numChannels - 1);
 
-    // Local copies: the compiler cannot tell the gain writes from the members,
+    // A fade reaches no further than one prepared block into a longer one.
+    const auto fadeSamples = bypassCrossfader.startBlock (isBypassed()) ? juce::jmin (numSamples, preparedBlockSize) : 0;
+
+    // Local copies: the compiler cannot tell the audio writes from the members,
     // and would otherwise store and reload every state on every sample.
     auto filter = sidechainFilter;
     auto level = detector;
@@ -187,56 +180,63 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     auto lastDb = lastGainDb;
     auto linear = gainLinear;
     auto blockMinGain = 0.0f;
+    core::MeterTelemetry::BlockLevel inputLeft, inputRight, outputLeft, outputRight;
 
-    // The gain never depends on the delayed audio, so it is worked out for a
-    // piece first, then delay and gain go over the piece at once. A block is
-    // one piece, unless a caller passes more than was prepared.
-    for (int start = 0; start < numSamples; start += maxPiece)
+    // One pass does it all: each sample is read, measured, heard by the
+    // detector, delayed, gated, mixed with the dry signal while a fade is on,
+    // written and measured again.
+    for (int i = 0; i < numSamples; ++i)
     {
-        const auto pieceSize = juce::jmin (maxPiece, numSamples - start);
-        for (int i = 0; i < pieceSize; ++i)
+        const auto l = left[i];
+        const auto r = right[i];
+        inputLeft.add (l);
+        if (stereo)
+            inputRight.add (r);
+
+        // A sample that is not a number or infinite would stay in the filter and the
+        // detector for good and keep the gate shut; the detector hears silence instead.
+        // A mono block's channel sits in both lanes.
+        const auto heard = finiteOrZero (ChannelPair (l, r));
+
+        if (mix < mixTarget)
+            mix = std::min (mix + mixStep, mixTarget);
+        else if (mix > mixTarget)
+            mix = std::max (mix - mixStep, mixTarget);
+
+        auto detectorInput = heard;
+        if (mix > 0.0f)
         {
-            const auto l = heardByDetector (left[start + i]);
-            const auto r = heardByDetector (right[start + i]);
-
-            if (mix < mixTarget)
-                mix = std::min (mix + mixStep, mixTarget);
-            else if (mix > mixTarget)
-                mix = std::max (mix - mixStep, mixTarget);
-
-            auto dl = l, dr = r;
-            if (mix > 0.0f)
-            {
-                const auto fl = filter.processSample (0, l);
-                const auto fr = stereo ? filter.processSample (1, r) : fl;
-                dl = l + (fl - l) * mix;
-                dr = r + (fr - r) * mix;
-            }
-
-            const auto detected = level.process (std::max (std::abs (dl), std::abs (dr)));
-            const auto target = machine.step (threshold.isAbove (detected), threshold.isBelow (detected),
-                                              smoother.getState(), rangeDb, holdSamples);
-            const auto gainDb = smoother.process (target);
-            blockMinGain = std::min (blockMinGain, gainDb);
-
-            if (std::abs (gainDb - lastDb) > gainResolutionDb)
-            {
-                lastDb = gainDb;
-                linear = GainMath::dbToGain (gainDb);
-            }
-
-            gains[i] = linear;
+            const auto filtered = stereo ? filter.processStereo (heard) : ChannelPair (filter.processSample (0, heard.first()));
+            detectorInput = heard + (filtered - heard) * ChannelPair (mix);
         }
 
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto* samples = buffer.getWritePointer (c, start);
-            lookaheadDelay.process (c, samples, pieceSize);
-            juce::FloatVectorOperations::multiply (samples, gains, pieceSize);
+        const auto magnitudes = abs (detectorInput);
+        const auto detected = level.process (std::max (magnitudes.first(), magnitudes.second()));
+        const auto target = machine.step (threshold.isAbove (detected), threshold.isBelow (detected),
+                                          smoother.getState(), rangeDb, holdSamples);
+        const auto gainDb = smoother.process (target);
+        blockMinGain = std::min (blockMinGain, gainDb);
 
-            // A faint tail times a closed gate's gain can fall below the normal floats.
-            for (int i = 0; i < pieceSize; ++i)
-                samples[i] = flushSubnormal (samples[i]);
+        if (std::abs (gainDb - lastDb) > gainResolutionDb)
+        {
+            lastDb = gainDb;
+            linear = GainMath::dbToGain (gainDb);
+        }
+
+        const auto delayed = ChannelPair (lookaheadDelay.process (0, l), stereo ? lookaheadDelay.process (1, r) : 0.0f);
+        // A faint tail times a closed gate's gain can fall below the normal floats.
+        auto output = flushSubnormal (delayed * ChannelPair (linear));
+        if (i < fadeSamples)
+            output = BypassCrossfader::mix (bypassCrossfader.nextWet(), output, delayed);
+
+        const auto outL = output.first();
+        left[i] = outL;
+        outputLeft.add (outL);
+        if (stereo)
+        {
+            const auto outR = output.second();
+            right[i] = outR;
+            outputRight.add (outR);
         }
     }
 
@@ -248,9 +248,14 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     lastGainDb = lastDb;
     gainLinear = linear;
 
+    inputMeter.raise (0, inputLeft, numSamples);
     core::MeterTelemetry::lowerTo (gateGainDb, blockMinGain);
-    bypassCrossfader.process (buffer, isBypassed());
-    outputMeter.measure (buffer); // what leaves the plug-in, bypassed or not
+    outputMeter.raise (0, outputLeft, numSamples); // what leaves the plug-in, bypassed or not
+    if (stereo)
+    {
+        inputMeter.raise (1, inputRight, numSamples);
+        outputMeter.raise (1, outputRight, numSamples);
+    }
 }
 
 int Processor::getNumMeterChannels() const

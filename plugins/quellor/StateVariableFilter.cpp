@@ -24,7 +24,7 @@ void StateVariableFilter::setCutoff (float newCutoffHz) noexcept
 
 void StateVariableFilter::reset() noexcept
 {
-    channelState = {};
+    ic1 = ic2 = {};
 }
 
 void StateVariableFilter::updateCoefficients() noexcept
