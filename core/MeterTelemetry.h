@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -32,28 +31,15 @@ struct MeterTelemetry
         }
     }
 
-    // One channel's levels over a block, gathered sample by sample while the
-    // block is being processed anyway: the peak of juce::AudioBuffer::getMagnitude
-    // and the sum of getRMSLevel, squares added in the same order and precision.
-    struct BlockLevel
-    {
-        float peak = 0.0f;
-        double sumOfSquares = 0.0;
-
-        void add (float sample) noexcept
-        {
-            peak = std::max (peak, std::abs (sample));
-            sumOfSquares += sample * sample;
-        }
-    };
-
-    void raise (int channel, const BlockLevel& level, int numSamples) noexcept
+    // A block's levels of one channel: its peak magnitude, and its sum of
+    // squares, of which the RMS is taken as juce::AudioBuffer::getRMSLevel does.
+    void raise (int channel, float blockPeak, double sumOfSquares, int numSamples) noexcept
     {
         const auto index = static_cast<size_t> (channel);
-        raiseTo (peak[index], level.peak);
-        raiseTo (rms[index], numSamples > 0 ? static_cast<float> (std::sqrt (level.sumOfSquares / numSamples)) : 0.0f);
+        raiseTo (peak[index], blockPeak);
+        raiseTo (rms[index], numSamples > 0 ? static_cast<float> (std::sqrt (sumOfSquares / numSamples)) : 0.0f);
 
-        if (level.peak > 1.0f)
+        if (blockPeak > 1.0f)
             clip.store (true);
     }
 };

@@ -23,10 +23,12 @@ namespace qo::plugins::quellor
 class ChannelPair final
 {
 public:
+    class Levels;
+
     ChannelPair() noexcept : ChannelPair (0.0f) {}
-    explicit ChannelPair (float both) noexcept : ChannelPair (both, both) {}
 
 #if QO_CHANNEL_PAIR_SSE2
+    explicit ChannelPair (float both) noexcept : lanes (_mm_set1_ps (both)) {}
     ChannelPair (float channel0, float channel1) noexcept : lanes (_mm_setr_ps (channel0, channel1, 0.0f, 0.0f)) {}
 
     float first() const noexcept { return _mm_cvtss_f32 (lanes); }
@@ -60,6 +62,7 @@ private:
 
     __m128 lanes;
 #else
+    explicit ChannelPair (float both) noexcept : lanes { both, both } {}
     ChannelPair (float channel0, float channel1) noexcept : lanes { channel0, channel1 } {}
 
     float first() const noexcept { return lanes[0]; }
@@ -81,6 +84,47 @@ private:
 
 private:
     float lanes[2];
+#endif
+};
+
+// The peak and the sum of squares of both channels over a block, gathered
+// frame by frame while the block is processed anyway: the peak that
+// juce::AudioBuffer::getMagnitude finds and the sum of its getRMSLevel, the
+// squares taken in float and added in double in the same order, so a meter
+// reads what separate passes over the block would give it.
+class ChannelPair::Levels final
+{
+public:
+#if QO_CHANNEL_PAIR_SSE2
+    void add (ChannelPair frame) noexcept
+    {
+        // The magnitude first: a lane that is not a number leaves the peak as it was.
+        peaks = _mm_max_ps (abs (frame).lanes, peaks);
+        sums = _mm_add_pd (sums, _mm_cvtps_pd (_mm_mul_ps (frame.lanes, frame.lanes)));
+    }
+
+    float peak (int channel) const noexcept { return _mm_cvtss_f32 (channel == 0 ? peaks : _mm_shuffle_ps (peaks, peaks, 1)); }
+    double sumOfSquares (int channel) const noexcept { return _mm_cvtsd_f64 (channel == 0 ? sums : _mm_unpackhi_pd (sums, sums)); }
+
+private:
+    __m128 peaks = _mm_setzero_ps();
+    __m128d sums = _mm_setzero_pd();
+#else
+    void add (ChannelPair frame) noexcept
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            peaks[c] = std::max (peaks[c], std::abs (frame.lanes[c]));
+            sums[c] += frame.lanes[c] * frame.lanes[c];
+        }
+    }
+
+    float peak (int channel) const noexcept { return peaks[channel]; }
+    double sumOfSquares (int channel) const noexcept { return sums[channel]; }
+
+private:
+    float peaks[2] {};
+    double sums[2] {};
 #endif
 };
 

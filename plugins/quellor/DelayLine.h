@@ -7,29 +7,13 @@
 namespace qo::plugins::quellor
 {
 
-// Fixed delay of whole samples for two channels, each with its own position,
-// so a channel that sits out some samples keeps its own timing.
+// Fixed delay of whole samples for two channels, applied to blocks in place.
 class DelayLine final
 {
 public:
     void prepare (int newLength);
 
-    // Stores x and hands out the sample stored length steps of this channel ago.
-    float process (int channel, float x) noexcept
-    {
-        if (length == 0)
-            return x;
-
-        const auto index = static_cast<std::size_t> (channel);
-        auto& position = positions[index];
-        auto& slot = buffers[index][static_cast<std::size_t> (position)];
-        const auto y = slot;
-        slot = x;
-        if (++position == length)
-            position = 0;
-
-        return y;
-    }
+    void process (int channel, float* samples, int numSamples) noexcept;
 
 private:
     std::array<std::vector<float>, 2> buffers;

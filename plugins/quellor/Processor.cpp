@@ -130,14 +130,14 @@ void Processor::prepareDsp (double newSampleRate, int maxBlockSize)
     const auto lookaheadSamples = static_cast<int> (std::round (sampleRate * lookaheadSeconds));
     lookaheadDelay.prepare (lookaheadSamples);
     bypassCrossfader.prepare (sampleRate);
-    preparedBlockSize = juce::jmax (1, maxBlockSize);
+    sampleGains.assign (static_cast<std::size_t> (juce::jmax (1, maxBlockSize)), 1.0f);
     setLatencySamples (lookaheadSamples);
 }
 
 void Processor::processDsp (juce::AudioBuffer<float>& buffer)
 {
     // Only a direct call can come before prepareDsp; the frame never does.
-    if (preparedBlockSize == 0)
+    if (sampleGains.empty())
         return;
 
     const auto rangeDb = rangeValue.load();
@@ -165,9 +165,11 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     const auto stereo = numChannels == 2;
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (numChannels - 1);
+    auto* gains = sampleGains.data();
+    const auto maxPiece = static_cast<int> (sampleGains.size());
 
     // A fade reaches no further than one prepared block into a longer one.
-    const auto fadeSamples = bypassCrossfader.startBlock (isBypassed()) ? juce::jmin (numSamples, preparedBlockSize) : 0;
+    const auto fadeSamples = bypassCrossfader.startBlock (isBypassed()) ? juce::jmin (numSamples, maxPiece) : 0;
 
     // Local copies: the compiler cannot tell the audio writes from the members,
     // and would otherwise store and reload every state on every sample.
@@ -179,64 +181,82 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     auto mix = filterMix;
     auto lastDb = lastGainDb;
     auto linear = gainLinear;
+    auto fade = bypassCrossfader;
     auto blockMinGain = 0.0f;
-    core::MeterTelemetry::BlockLevel inputLeft, inputRight, outputLeft, outputRight;
+    ChannelPair::Levels inputLevels, outputLevels;
+    // Outside a filter fade the mix stays where it is for the whole block.
+    const auto mixSteady = juce::exactlyEqual (mix, mixTarget);
 
-    // One pass does it all: each sample is read, measured, heard by the
-    // detector, delayed, gated, mixed with the dry signal while a fade is on,
-    // written and measured again.
-    for (int i = 0; i < numSamples; ++i)
+    // The gain never depends on the delayed audio, so it is worked out for a
+    // piece first, measuring the input on the way; then one pass delays,
+    // gates, mixes in the dry signal while a fade is on, and measures the
+    // output. Kept apart, the second pass need not wait for the long chains
+    // of the first. A block is one piece, unless a caller passes more than
+    // was prepared.
+    for (int start = 0; start < numSamples; start += maxPiece)
     {
-        const auto l = left[i];
-        const auto r = right[i];
-        inputLeft.add (l);
-        if (stereo)
-            inputRight.add (r);
-
-        // A sample that is not a number or infinite would stay in the filter and the
-        // detector for good and keep the gate shut; the detector hears silence instead.
-        // A mono block's channel sits in both lanes.
-        const auto heard = finiteOrZero (ChannelPair (l, r));
-
-        if (mix < mixTarget)
-            mix = std::min (mix + mixStep, mixTarget);
-        else if (mix > mixTarget)
-            mix = std::max (mix - mixStep, mixTarget);
-
-        auto detectorInput = heard;
-        if (mix > 0.0f)
+        const auto pieceSize = juce::jmin (maxPiece, numSamples - start);
+        for (int i = 0; i < pieceSize; ++i)
         {
-            const auto filtered = stereo ? filter.processStereo (heard) : ChannelPair (filter.processSample (0, heard.first()));
-            detectorInput = heard + (filtered - heard) * ChannelPair (mix);
+            // A mono block's channel sits in both lanes.
+            const auto input = ChannelPair (left[start + i], right[start + i]);
+            inputLevels.add (input);
+
+            // A sample that is not a number or infinite would stay in the filter and the
+            // detector for good and keep the gate shut; the detector hears silence instead.
+            const auto heard = finiteOrZero (input);
+
+            if (! mixSteady)
+            {
+                if (mix < mixTarget)
+                    mix = std::min (mix + mixStep, mixTarget);
+                else if (mix > mixTarget)
+                    mix = std::max (mix - mixStep, mixTarget);
+            }
+
+            auto detectorInput = heard;
+            if (mix > 0.0f)
+            {
+                const auto filtered = stereo ? filter.processStereo (heard) : ChannelPair (filter.processSample (0, heard.first()));
+                detectorInput = heard + (filtered - heard) * ChannelPair (mix);
+            }
+
+            const auto magnitudes = abs (detectorInput);
+            const auto detected = level.process (std::max (magnitudes.first(), magnitudes.second()));
+            const auto target = machine.step (threshold.isAbove (detected), threshold.isBelow (detected),
+                                              smoother.getState(), rangeDb, holdSamples);
+            const auto gainDb = smoother.process (target);
+            blockMinGain = std::min (blockMinGain, gainDb);
+
+            if (std::abs (gainDb - lastDb) > gainResolutionDb)
+            {
+                lastDb = gainDb;
+                linear = GainMath::dbToGain (gainDb);
+            }
+
+            gains[i] = linear;
         }
 
-        const auto magnitudes = abs (detectorInput);
-        const auto detected = level.process (std::max (magnitudes.first(), magnitudes.second()));
-        const auto target = machine.step (threshold.isAbove (detected), threshold.isBelow (detected),
-                                          smoother.getState(), rangeDb, holdSamples);
-        const auto gainDb = smoother.process (target);
-        blockMinGain = std::min (blockMinGain, gainDb);
-
-        if (std::abs (gainDb - lastDb) > gainResolutionDb)
-        {
-            lastDb = gainDb;
-            linear = GainMath::dbToGain (gainDb);
-        }
-
-        const auto delayed = ChannelPair (lookaheadDelay.process (0, l), stereo ? lookaheadDelay.process (1, r) : 0.0f);
-        // A faint tail times a closed gate's gain can fall below the normal floats.
-        auto output = flushSubnormal (delayed * ChannelPair (linear));
-        if (i < fadeSamples)
-            output = BypassCrossfader::mix (bypassCrossfader.nextWet(), output, delayed);
-
-        const auto outL = output.first();
-        left[i] = outL;
-        outputLeft.add (outL);
+        // The delayed input is the dry signal the bypass fades to.
+        auto* delayedLeft = left + start;
+        auto* delayedRight = right + start;
+        lookaheadDelay.process (0, delayedLeft, pieceSize);
         if (stereo)
+            lookaheadDelay.process (1, delayedRight, pieceSize);
+
+        const auto pieceFade = start == 0 ? fadeSamples : 0;
+        for (int i = 0; i < pieceSize; ++i)
         {
-            const auto outR = output.second();
-            right[i] = outR;
-            outputRight.add (outR);
+            const auto delayed = ChannelPair (delayedLeft[i], delayedRight[i]);
+            // A faint tail times a closed gate's gain can fall below the normal floats.
+            auto output = flushSubnormal (delayed * ChannelPair (gains[i]));
+            if (i < pieceFade)
+                output = BypassCrossfader::mix (fade.nextWet(), output, delayed);
+
+            outputLevels.add (output);
+            delayedLeft[i] = output.first();
+            if (stereo)
+                delayedRight[i] = output.second();
         }
     }
 
@@ -247,14 +267,14 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     filterMix = mix;
     lastGainDb = lastDb;
     gainLinear = linear;
+    bypassCrossfader = fade;
 
-    inputMeter.raise (0, inputLeft, numSamples);
     core::MeterTelemetry::lowerTo (gateGainDb, blockMinGain);
-    outputMeter.raise (0, outputLeft, numSamples); // what leaves the plug-in, bypassed or not
-    if (stereo)
+    for (int c = 0; c < numChannels; ++c)
     {
-        inputMeter.raise (1, inputRight, numSamples);
-        outputMeter.raise (1, outputRight, numSamples);
+        inputMeter.raise (c, inputLevels.peak (c), inputLevels.sumOfSquares (c), numSamples);
+        // What leaves the plug-in, bypassed or not.
+        outputMeter.raise (c, outputLevels.peak (c), outputLevels.sumOfSquares (c), numSamples);
     }
 }
 

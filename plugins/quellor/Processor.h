@@ -53,7 +53,7 @@ private:
     LevelThreshold levelThreshold;
     DelayLine lookaheadDelay;
     BypassCrossfader bypassCrossfader;
-    int preparedBlockSize = 0; // 0 until prepareDsp
+    std::vector<float> sampleGains; // linear gain of each sample of a block
 
     GateStateMachine gate;
     bool filterWasOn = false;

@@ -30,9 +30,11 @@ void StateVariableFilter::reset() noexcept
 void StateVariableFilter::updateCoefficients() noexcept
 {
     const auto g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * static_cast<double> (cutoff) / sampleRate));
-    a1 = 1.0f / (1.0f + g * (g + k));
-    a2 = g * a1;
-    a3 = g * a2;
+    const auto c1 = 1.0f / (1.0f + g * (g + k));
+    const auto c2 = g * c1;
+    a1 = ChannelPair (c1);
+    a2 = ChannelPair (c2);
+    a3 = ChannelPair (g * c2);
 }
 
 } // namespace qo::plugins::quellor

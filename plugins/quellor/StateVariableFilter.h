@@ -42,8 +42,8 @@ private:
     ChannelPair step (ChannelPair x, ChannelPair& s1, ChannelPair& s2) const noexcept
     {
         const auto d = x - s2;
-        const auto bp = ChannelPair (a1) * s1 + ChannelPair (a2) * d;
-        const auto lp = s2 + ChannelPair (a2) * s1 + ChannelPair (a3) * d;
+        const auto bp = a1 * s1 + a2 * d;
+        const auto lp = s2 + a2 * s1 + a3 * d;
         s1 = flushSubnormal (ChannelPair (2.0f) * bp - s1);
         s2 = flushSubnormal (ChannelPair (2.0f) * lp - s2);
         // The detector goes on computing with what comes out, too.
@@ -55,7 +55,7 @@ private:
     ChannelPair ic1, ic2; // integrator states, channel 0 and 1
     double sampleRate = 44100.0;
     float cutoff = 1000.0f;
-    float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+    ChannelPair a1, a2, a3; // the same for both channels, ready for the step
 };
 
 } // namespace qo::plugins::quellor

@@ -177,9 +177,7 @@ TEST (GateDsp, HighPassResponse)
     }
 }
 
-// Each channel is delayed by the length in its own steps: channel 1 sits out
-// runs of samples (mono blocks) and still hands out its own input in order.
-TEST (GateDsp, DelayLineDelaysEachChannelByItsLength)
+TEST (GateDsp, DelayLineDelaysByItsLengthInAnyBlocking)
 {
     juce::Random random (3);
     for (const auto length : { 0, 1, 5, 66, 72, 144 })
@@ -188,22 +186,27 @@ TEST (GateDsp, DelayLineDelaysEachChannelByItsLength)
         DelayLine delay;
         delay.prepare (length);
 
-        std::array<std::vector<float>, 2> input, output;
-        for (int n = 0; n < 3000; ++n)
+        std::vector<float> input (3000);
+        for (auto& x : input)
+            x = random.nextFloat();
+
+        // Both channels, in blocks shorter and longer than the delay.
+        std::array<std::vector<float>, 2> output { input, input };
+        for (int offset = 0; offset < static_cast<int> (input.size());)
         {
-            const auto monoRun = (n / 50) % 3 == 1;
-            for (int c = 0; c < (monoRun ? 1 : 2); ++c)
-            {
-                const auto index = static_cast<std::size_t> (c);
-                input[index].push_back (random.nextFloat());
-                output[index].push_back (delay.process (c, input[index].back()));
-            }
+            const auto size = juce::jmin (1 + random.nextInt (300), static_cast<int> (input.size()) - offset);
+            for (int c = 0; c < 2; ++c)
+                delay.process (c, output[static_cast<std::size_t> (c)].data() + offset, size);
+            offset += size;
         }
 
         int mismatches = 0;
-        for (std::size_t c = 0; c < 2; ++c)
-            for (std::size_t i = 0; i < input[c].size(); ++i)
-                mismatches += output[c][i] != (i >= static_cast<std::size_t> (length) ? input[c][i - static_cast<std::size_t> (length)] : 0.0f);
+        for (int i = 0; i < static_cast<int> (input.size()); ++i)
+        {
+            const auto expected = i >= length ? input[static_cast<std::size_t> (i - length)] : 0.0f;
+            mismatches += output[0][static_cast<std::size_t> (i)] != expected;
+            mismatches += output[1][static_cast<std::size_t> (i)] != expected;
+        }
         EXPECT_EQ (mismatches, 0);
     }
 }
