@@ -35,13 +35,14 @@ awk -F, '
         ns[run, kind, key] = $column["ns_per_frame"]; rt[run, kind, key] = $column["x_realtime"]
         if (!(key in seen)) { seen[key] = 1; keys[++count] = key }
     }
+    function ratio(reference, measured) { return measured > 0 ? reference / measured : 0 }
     END {
         printf "%-34s %10s %9s %7s   %10s %9s %7s   %10s\n", "case", "gate ns", "x rt", "x ref", "hosted ns", "x rt", "x ref", "ref ns"
         for (i = 1; i <= count; i++) {
             k = keys[i]
             printf "%-34s %10.2f %9.0f %7.2f   %10.2f %9.0f %7.2f   %10.2f\n", k,
-                ns[1, "processBlock", k], rt[1, "processBlock", k], ns[1, "reference", k] / ns[1, "processBlock", k],
-                ns[2, "hostedBundle", k], rt[2, "hostedBundle", k], ns[2, "reference", k] / ns[2, "hostedBundle", k],
+                ns[1, "processBlock", k], rt[1, "processBlock", k], ratio(ns[1, "reference", k], ns[1, "processBlock", k]),
+                ns[2, "hostedBundle", k], rt[2, "hostedBundle", k], ratio(ns[2, "reference", k], ns[2, "hostedBundle", k]),
                 ns[1, "reference", k]
         }
     }' "$results/qo_bench.csv" "$results/qo_host_bench.csv"

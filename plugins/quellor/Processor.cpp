@@ -125,19 +125,18 @@ void Processor::prepareDsp (double newSampleRate, int maxBlockSize)
 
     gate.reset();
     lastGainDb = 1.0e6f; // forces the first conversion
-    gainLinear = 1.0f;
 
     const auto lookaheadSamples = static_cast<int> (std::round (sampleRate * lookaheadSeconds));
     lookaheadDelay.prepare (lookaheadSamples);
     bypassCrossfader.prepare (sampleRate);
-    sampleGains.assign (static_cast<std::size_t> (juce::jmax (1, maxBlockSize)), 1.0f);
+    sampleGainsDb.assign (static_cast<std::size_t> (juce::jmax (1, maxBlockSize)), 0.0f);
     setLatencySamples (lookaheadSamples);
 }
 
 void Processor::processDsp (juce::AudioBuffer<float>& buffer)
 {
     // Only a direct call can come before prepareDsp; the frame never does.
-    if (sampleGains.empty())
+    if (sampleGainsDb.empty())
         return;
 
     const auto rangeDb = rangeValue.load();
@@ -165,8 +164,8 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     const auto stereo = numChannels == 2;
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (numChannels - 1);
-    auto* gains = sampleGains.data();
-    const auto maxPiece = static_cast<int> (sampleGains.size());
+    auto* gainsDb = sampleGainsDb.data();
+    const auto maxPiece = static_cast<int> (sampleGainsDb.size());
 
     // A fade reaches no further than one prepared block into a longer one.
     const auto fadeSamples = bypassCrossfader.startBlock (isBypassed()) ? juce::jmin (numSamples, maxPiece) : 0;
@@ -180,7 +179,6 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     const auto threshold = levelThreshold;
     auto mix = filterMix;
     auto lastDb = lastGainDb;
-    auto linear = gainLinear;
     auto fade = bypassCrossfader;
     auto blockMinGain = 0.0f;
     ChannelPair::Levels inputLevels, outputLevels;
@@ -229,12 +227,9 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
             blockMinGain = std::min (blockMinGain, gainDb);
 
             if (std::abs (gainDb - lastDb) > gainResolutionDb)
-            {
                 lastDb = gainDb;
-                linear = GainMath::dbToGain (gainDb);
-            }
 
-            gains[i] = linear;
+            gainsDb[i] = lastDb;
         }
 
         // The delayed input is the dry signal the bypass fades to.
@@ -248,8 +243,9 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
         for (int i = 0; i < pieceSize; ++i)
         {
             const auto delayed = ChannelPair (delayedLeft[i], delayedRight[i]);
+            // Converted here, the power function need not hold up the gain pass.
             // A faint tail times a closed gate's gain can fall below the normal floats.
-            auto output = flushSubnormal (delayed * ChannelPair (gains[i]));
+            auto output = flushSubnormal (delayed * ChannelPair (GainMath::dbToGain (gainsDb[i])));
             if (i < pieceFade)
                 output = BypassCrossfader::mix (fade.nextWet(), output, delayed);
 
@@ -266,7 +262,6 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     gate = machine;
     filterMix = mix;
     lastGainDb = lastDb;
-    gainLinear = linear;
     bypassCrossfader = fade;
 
     core::MeterTelemetry::lowerTo (gateGainDb, blockMinGain);

@@ -30,11 +30,12 @@ void StateVariableFilter::reset() noexcept
 void StateVariableFilter::updateCoefficients() noexcept
 {
     const auto g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * static_cast<double> (cutoff) / sampleRate));
-    const auto c1 = 1.0f / (1.0f + g * (g + k));
-    const auto c2 = g * c1;
-    a1 = ChannelPair (c1);
-    a2 = ChannelPair (c2);
-    a3 = ChannelPair (g * c2);
+    const auto a1 = 1.0f / (1.0f + g * (g + k));
+    const auto a2 = g * a1;
+    const auto a3 = g * a2;
+    twoA1 = ChannelPair (2.0f * a1);
+    twoA2 = ChannelPair (2.0f * a2);
+    twoA3 = ChannelPair (2.0f * a3);
 }
 
 } // namespace qo::plugins::quellor

@@ -41,13 +41,17 @@ public:
 private:
     ChannelPair step (ChannelPair x, ChannelPair& s1, ChannelPair& s2) const noexcept
     {
+        // With the coefficients doubled, each step yields 2 bp and 2 lp, which
+        // is what the states need, one multiplication sooner on the way from
+        // one state to the next. Doubling and halving floats is exact (short of
+        // the ends of their range), so every value is the plain formula's.
         const auto d = x - s2;
-        const auto bp = a1 * s1 + a2 * d;
-        const auto lp = s2 + a2 * s1 + a3 * d;
-        s1 = flushSubnormal (ChannelPair (2.0f) * bp - s1);
-        s2 = flushSubnormal (ChannelPair (2.0f) * lp - s2);
+        const auto twoBp = twoA1 * s1 + twoA2 * d;
+        const auto twoLp = (s2 + s2) + twoA2 * s1 + twoA3 * d;
+        s1 = flushSubnormal (twoBp - s1);
+        s2 = flushSubnormal (twoLp - s2);
         // The detector goes on computing with what comes out, too.
-        return flushSubnormal (x - ChannelPair (k) * bp - lp);
+        return flushSubnormal (x - ChannelPair (0.5f * k) * twoBp - ChannelPair (0.5f) * twoLp);
     }
 
     void updateCoefficients() noexcept;
@@ -55,7 +59,7 @@ private:
     ChannelPair ic1, ic2; // integrator states, channel 0 and 1
     double sampleRate = 44100.0;
     float cutoff = 1000.0f;
-    ChannelPair a1, a2, a3; // the same for both channels, ready for the step
+    ChannelPair twoA1, twoA2, twoA3; // the coefficients doubled, for both channels
 };
 
 } // namespace qo::plugins::quellor
