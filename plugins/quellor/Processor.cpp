@@ -185,24 +185,25 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     // Outside a filter fade the mix stays where it is for the whole block.
     const auto mixSteady = juce::exactlyEqual (mix, mixTarget);
 
+    // The input is measured in a pass of its own: its sums would otherwise
+    // take registers the gain pass needs for its states. A mono block's
+    // channel sits in both lanes, here and below.
+    for (int i = 0; i < numSamples; ++i)
+        inputLevels.add ({ left[i], right[i] });
+
     // The gain never depends on the delayed audio, so it is worked out for a
-    // piece first, measuring the input on the way; then one pass delays,
-    // gates, mixes in the dry signal while a fade is on, and measures the
-    // output. Kept apart, the second pass need not wait for the long chains
-    // of the first. A block is one piece, unless a caller passes more than
-    // was prepared.
+    // piece first; then one pass delays, gates, mixes in the dry signal while
+    // a fade is on, and measures the output. Kept apart, the second pass need
+    // not wait for the long chains of the first. A block is one piece, unless
+    // a caller passes more than was prepared.
     for (int start = 0; start < numSamples; start += maxPiece)
     {
         const auto pieceSize = juce::jmin (maxPiece, numSamples - start);
         for (int i = 0; i < pieceSize; ++i)
         {
-            // A mono block's channel sits in both lanes.
-            const auto input = ChannelPair (left[start + i], right[start + i]);
-            inputLevels.add (input);
-
             // A sample that is not a number or infinite would stay in the filter and the
             // detector for good and keep the gate shut; the detector hears silence instead.
-            const auto heard = finiteOrZero (input);
+            const auto heard = finiteOrZero (ChannelPair (left[start + i], right[start + i]));
 
             if (! mixSteady)
             {
