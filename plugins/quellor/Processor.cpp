@@ -37,7 +37,6 @@ namespace
     {
         return static_cast<float> (std::min (static_cast<double> (scHpf), maxCutoffPerSampleRate * sampleRate));
     }
-
 } // namespace
 
 Processor::Processor()
