@@ -1,9 +1,8 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <array>
 #include <atomic>
+#include <cmath>
 
 namespace qo::core
 {
@@ -32,21 +31,16 @@ struct MeterTelemetry
         }
     }
 
-    void measure (const juce::AudioBuffer<float>& buffer) noexcept
+    // A block's levels of one channel: its peak magnitude, and its sum of
+    // squares, of which the RMS is taken as juce::AudioBuffer::getRMSLevel does.
+    void raise (int channel, float blockPeak, double sumOfSquares, int numSamples) noexcept
     {
-        const auto channels = juce::jmin (buffer.getNumChannels(), 2);
-        const auto samples = buffer.getNumSamples();
+        const auto index = static_cast<size_t> (channel);
+        raiseTo (peak[index], blockPeak);
+        raiseTo (rms[index], numSamples > 0 ? static_cast<float> (std::sqrt (sumOfSquares / numSamples)) : 0.0f);
 
-        for (int c = 0; c < channels; ++c)
-        {
-            const auto index = static_cast<size_t> (c);
-            const auto blockPeak = buffer.getMagnitude (c, 0, samples);
-            raiseTo (peak[index], blockPeak);
-            raiseTo (rms[index], buffer.getRMSLevel (c, 0, samples));
-
-            if (blockPeak > 1.0f)
-                clip.store (true);
-        }
+        if (blockPeak > 1.0f)
+            clip.store (true);
     }
 };
 

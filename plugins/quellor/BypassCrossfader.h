@@ -1,31 +1,41 @@
 #pragma once
 
-#include "DelayLine.h"
+#include "ChannelPair.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace qo::plugins::quellor
 {
 
-// Keeps the input, delayed like the processed path, and fades between the two
-// so that switching bypass never clicks.
+// Fades between the processed signal and the dry one, so that switching
+// bypass never clicks. The dry signal is the input delayed like the processed
+// path, which is what the lookahead delay hands out before the gain: the
+// caller mixes that in, so the input is neither copied nor delayed twice.
 class BypassCrossfader final
 {
 public:
     static constexpr double fadeSeconds = 0.03;
 
-    void prepare (double sampleRate, int maxBlockSize, int latencySamples);
+    void prepare (double sampleRate);
 
-    // Call with the block as it arrives, before it is processed.
-    void captureDry (const juce::AudioBuffer<float>& input) noexcept;
+    // Call once per block, before mixing; aims the fade at dry or processed.
+    // Returns false when the whole block is processed alone, with no mixing.
+    bool startBlock (bool bypassed) noexcept
+    {
+        wet.setTargetValue (bypassed ? 0.0f : 1.0f);
+        return wet.isSmoothing() || ! juce::exactlyEqual (wet.getTargetValue(), 1.0f);
+    }
 
-    // Call with the processed block; mixes the dry signal back in as far as the fade has got.
-    void process (juce::AudioBuffer<float>& output, bool bypassed) noexcept;
+    // Weight of the processed signal for the next sample; the dry one gets the rest.
+    float nextWet() noexcept { return wet.getNextValue(); }
+
+    static ChannelPair mix (float wetWeight, ChannelPair processed, ChannelPair dry) noexcept
+    {
+        return ChannelPair (wetWeight) * processed + ChannelPair (1.0f - wetWeight) * dry;
+    }
 
 private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> wet;
-    juce::AudioBuffer<float> dryBuffer;
-    DelayLine dryDelay;
 };
 
 } // namespace qo::plugins::quellor

@@ -21,7 +21,9 @@ public:
         // With long times at high rates a step can become too small to move the
         // float, far enough from x (half a dB and more for the gain) to matter;
         // the state lands on x instead of stopping short of it for good.
-        state = flushSubnormal (next == state ? x : next);
+        // Flushing both candidates lets the flush run beside the comparison
+        // rather than after it, on the way from one state to the next.
+        state = next == state ? flushSubnormal (x) : flushSubnormal (next);
         return state;
     }
 

@@ -2,6 +2,7 @@
 
 #include "Editor.h"
 
+#include "ChannelPair.h"
 #include "GainMath.h"
 #include "Subnormal.h"
 #include "core/ParameterFactory.h"
@@ -35,13 +36,6 @@ namespace
     float sidechainCutoff (float scHpf, double sampleRate) noexcept
     {
         return static_cast<float> (std::min (static_cast<double> (scHpf), maxCutoffPerSampleRate * sampleRate));
-    }
-
-    // A sample that is not a number or infinite would stay in the filter and the
-    // detector for good and keep the gate shut; the detector hears silence instead.
-    float heardByDetector (float x) noexcept
-    {
-        return std::isfinite (x) ? x : 0.0f;
     }
 } // namespace
 
@@ -130,23 +124,19 @@ void Processor::prepareDsp (double newSampleRate, int maxBlockSize)
 
     gate.reset();
     lastGainDb = 1.0e6f; // forces the first conversion
-    gainLinear = 1.0f;
 
     const auto lookaheadSamples = static_cast<int> (std::round (sampleRate * lookaheadSeconds));
     lookaheadDelay.prepare (lookaheadSamples);
-    sampleGains.assign (static_cast<std::size_t> (juce::jmax (1, maxBlockSize)), 1.0f);
-    bypassCrossfader.prepare (sampleRate, maxBlockSize, lookaheadSamples);
+    bypassCrossfader.prepare (sampleRate);
+    sampleGainsDb.assign (static_cast<std::size_t> (juce::jmax (1, maxBlockSize)), 0.0f);
     setLatencySamples (lookaheadSamples);
 }
 
 void Processor::processDsp (juce::AudioBuffer<float>& buffer)
 {
     // Only a direct call can come before prepareDsp; the frame never does.
-    if (sampleGains.empty())
+    if (sampleGainsDb.empty())
         return;
-
-    inputMeter.measure (buffer);
-    bypassCrossfader.captureDry (buffer);
 
     const auto rangeDb = rangeValue.load();
     const auto scHpf = scHpfValue.load();
@@ -171,12 +161,15 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
     const auto stereo = numChannels == 2;
-    const auto* left = buffer.getReadPointer (0);
-    const auto* right = buffer.getReadPointer (numChannels - 1);
-    auto* gains = sampleGains.data();
-    const auto maxPiece = static_cast<int> (sampleGains.size());
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (numChannels - 1);
+    auto* gainsDb = sampleGainsDb.data();
+    const auto maxPiece = static_cast<int> (sampleGainsDb.size());
 
-    // Local copies: the compiler cannot tell the gain writes from the members,
+    // A fade reaches no further than one prepared block into a longer one.
+    const auto fadeSamples = bypassCrossfader.startBlock (isBypassed()) ? juce::jmin (numSamples, maxPiece) : 0;
+
+    // Local copies: the compiler cannot tell the audio writes from the members,
     // and would otherwise store and reload every state on every sample.
     auto filter = sidechainFilter;
     auto level = detector;
@@ -185,58 +178,81 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     const auto threshold = levelThreshold;
     auto mix = filterMix;
     auto lastDb = lastGainDb;
-    auto linear = gainLinear;
+    auto fade = bypassCrossfader;
     auto blockMinGain = 0.0f;
+    ChannelPair::Levels inputLevels, outputLevels;
+    // Outside a filter fade the mix stays where it is for the whole block.
+    const auto mixSteady = juce::exactlyEqual (mix, mixTarget);
+
+    // The input is measured in a pass of its own: its sums would otherwise
+    // take registers the gain pass needs for its states. A mono block's
+    // channel sits in both lanes, here and below.
+    for (int i = 0; i < numSamples; ++i)
+        inputLevels.add ({ left[i], right[i] });
 
     // The gain never depends on the delayed audio, so it is worked out for a
-    // piece first, then delay and gain go over the piece at once. A block is
-    // one piece, unless a caller passes more than was prepared.
+    // piece first; then one pass delays, gates, mixes in the dry signal while
+    // a fade is on, and measures the output. Kept apart, the second pass need
+    // not wait for the long chains of the first. A block is one piece, unless
+    // a caller passes more than was prepared.
     for (int start = 0; start < numSamples; start += maxPiece)
     {
         const auto pieceSize = juce::jmin (maxPiece, numSamples - start);
         for (int i = 0; i < pieceSize; ++i)
         {
-            const auto l = heardByDetector (left[start + i]);
-            const auto r = heardByDetector (right[start + i]);
+            // A sample that is not a number or infinite would stay in the filter and the
+            // detector for good and keep the gate shut; the detector hears silence instead.
+            const auto heard = finiteOrZero (ChannelPair (left[start + i], right[start + i]));
 
-            if (mix < mixTarget)
-                mix = std::min (mix + mixStep, mixTarget);
-            else if (mix > mixTarget)
-                mix = std::max (mix - mixStep, mixTarget);
-
-            auto dl = l, dr = r;
-            if (mix > 0.0f)
+            if (! mixSteady)
             {
-                const auto fl = filter.processSample (0, l);
-                const auto fr = stereo ? filter.processSample (1, r) : fl;
-                dl = l + (fl - l) * mix;
-                dr = r + (fr - r) * mix;
+                if (mix < mixTarget)
+                    mix = std::min (mix + mixStep, mixTarget);
+                else if (mix > mixTarget)
+                    mix = std::max (mix - mixStep, mixTarget);
             }
 
-            const auto detected = level.process (std::max (std::abs (dl), std::abs (dr)));
+            auto detectorInput = heard;
+            if (mix > 0.0f)
+            {
+                const auto filtered = stereo ? filter.processStereo (heard) : ChannelPair (filter.processSample (0, heard.first()));
+                detectorInput = heard + (filtered - heard) * ChannelPair (mix);
+            }
+
+            const auto magnitudes = abs (detectorInput);
+            const auto detected = level.process (std::max (magnitudes.first(), magnitudes.second()));
             const auto target = machine.step (threshold.isAbove (detected), threshold.isBelow (detected),
                                               smoother.getState(), rangeDb, holdSamples);
             const auto gainDb = smoother.process (target);
             blockMinGain = std::min (blockMinGain, gainDb);
 
             if (std::abs (gainDb - lastDb) > gainResolutionDb)
-            {
                 lastDb = gainDb;
-                linear = GainMath::dbToGain (gainDb);
-            }
 
-            gains[i] = linear;
+            gainsDb[i] = lastDb;
         }
 
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto* samples = buffer.getWritePointer (c, start);
-            lookaheadDelay.process (c, samples, pieceSize);
-            juce::FloatVectorOperations::multiply (samples, gains, pieceSize);
+        // The delayed input is the dry signal the bypass fades to.
+        auto* delayedLeft = left + start;
+        auto* delayedRight = right + start;
+        lookaheadDelay.process (0, delayedLeft, pieceSize);
+        if (stereo)
+            lookaheadDelay.process (1, delayedRight, pieceSize);
 
+        const auto pieceFade = start == 0 ? fadeSamples : 0;
+        for (int i = 0; i < pieceSize; ++i)
+        {
+            const auto delayed = ChannelPair (delayedLeft[i], delayedRight[i]);
+            // Converted here, the power function need not hold up the gain pass.
             // A faint tail times a closed gate's gain can fall below the normal floats.
-            for (int i = 0; i < pieceSize; ++i)
-                samples[i] = flushSubnormal (samples[i]);
+            auto output = flushSubnormal (delayed * ChannelPair (GainMath::dbToGain (gainsDb[i])));
+            if (i < pieceFade)
+                output = BypassCrossfader::mix (fade.nextWet(), output, delayed);
+
+            outputLevels.add (output);
+            delayedLeft[i] = output.first();
+            if (stereo)
+                delayedRight[i] = output.second();
         }
     }
 
@@ -246,11 +262,15 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     gate = machine;
     filterMix = mix;
     lastGainDb = lastDb;
-    gainLinear = linear;
+    bypassCrossfader = fade;
 
     core::MeterTelemetry::lowerTo (gateGainDb, blockMinGain);
-    bypassCrossfader.process (buffer, isBypassed());
-    outputMeter.measure (buffer); // what leaves the plug-in, bypassed or not
+    for (int c = 0; c < numChannels; ++c)
+    {
+        inputMeter.raise (c, inputLevels.peak (c), inputLevels.sumOfSquares (c), numSamples);
+        // What leaves the plug-in, bypassed or not.
+        outputMeter.raise (c, outputLevels.peak (c), outputLevels.sumOfSquares (c), numSamples);
+    }
 }
 
 int Processor::getNumMeterChannels() const

@@ -53,13 +53,12 @@ private:
     LevelThreshold levelThreshold;
     DelayLine lookaheadDelay;
     BypassCrossfader bypassCrossfader;
-    std::vector<float> sampleGains; // linear gain of each sample of a block
+    std::vector<float> sampleGainsDb; // gain of each sample of a block, at the resolution the audio gets
 
     GateStateMachine gate;
     bool filterWasOn = false;
     float filterMix = 0.0f;
     float lastGainDb = 1.0e6f;
-    float gainLinear = 1.0f;
     double sampleRate = 44100.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)

@@ -24,15 +24,18 @@ void StateVariableFilter::setCutoff (float newCutoffHz) noexcept
 
 void StateVariableFilter::reset() noexcept
 {
-    channelState = {};
+    ic1 = ic2 = {};
 }
 
 void StateVariableFilter::updateCoefficients() noexcept
 {
     const auto g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * static_cast<double> (cutoff) / sampleRate));
-    a1 = 1.0f / (1.0f + g * (g + k));
-    a2 = g * a1;
-    a3 = g * a2;
+    const auto a1 = 1.0f / (1.0f + g * (g + k));
+    const auto a2 = g * a1;
+    const auto a3 = g * a2;
+    twoA1 = ChannelPair (2.0f * a1);
+    twoA2 = ChannelPair (2.0f * a2);
+    twoA3 = ChannelPair (2.0f * a3);
 }
 
 } // namespace qo::plugins::quellor

@@ -1,0 +1,296 @@
+#include "GateHarness.h"
+#include "host/ReferenceGate.h"
+
+#include "plugins/quellor/StateVariableFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using qo::plugins::quellor::Processor;
+using qo::plugins::quellor::StateVariableFilter;
+using qo::test::GateHarness;
+
+// The processor computes the gate in one pass per block: both filter channels
+// in one register, the meters measured while the gain is applied, and the dry
+// signal taken from the lookahead delay instead of a copy of its own. Each of
+// these is held here against the plain formulas, sample for sample.
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+// Bursts of two tones over a noise floor and a hum, different on each
+// channel: the gate opens and closes and the filter has work to do.
+float testSignal (int channel, int n)
+{
+    const auto t = n / sampleRate;
+    const auto burst = std::fmod (t, 0.2) < 0.07 ? 0.6 : 0.0;
+    const auto tone = burst * std::sin (juce::MathConstants<double>::twoPi * (channel == 0 ? 900.0 : 1300.0) * t);
+    const auto hum = 0.03 * std::sin (juce::MathConstants<double>::twoPi * 50.0 * t + channel);
+    const auto noise = 0.002 * std::sin (static_cast<double> ((n * (channel + 5)) % 89));
+    return static_cast<float> (tone + hum + noise);
+}
+
+// The high-pass step written out from its formula: g from the corner, k = 1 / q.
+struct PlainHighPass
+{
+    float a1, a2, a3, k = 1.0f / 0.707f;
+    float ic1 = 0.0f, ic2 = 0.0f;
+
+    explicit PlainHighPass (float cutoff)
+    {
+        const auto g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate));
+        a1 = 1.0f / (1.0f + g * (g + k));
+        a2 = g * a1;
+        a3 = g * a2;
+    }
+
+    float step (float x)
+    {
+        const auto d = x - ic2;
+        const auto bp = a1 * ic1 + a2 * d;
+        const auto lp = ic2 + a2 * ic1 + a3 * d;
+        ic1 = 2.0f * bp - ic1;
+        ic2 = 2.0f * lp - ic2;
+        return x - k * bp - lp;
+    }
+};
+} // namespace
+
+// Both channels in one step give, to the bit, what each channel's formula
+// gives on its own, also when steps of one channel alone come in between (a
+// mono block), which must leave the other channel's state where it was.
+TEST (GateEquivalence, StereoFilterStepEqualsThePlainFormulaPerChannel)
+{
+    struct Row
+    {
+        const char* name;
+        float cutoff;
+        int monoEvery; // every so many samples a step of channel 0 alone; 0: never
+    };
+
+    const Row rows[] = {
+        { "25 Hz", 25.0f, 0 },
+        { "150 Hz", 150.0f, 0 },
+        { "2 kHz", 2000.0f, 0 },
+        { "highest corner", static_cast<float> (0.49 * sampleRate), 0 },
+        { "150 Hz with mono steps", 150.0f, 7 },
+    };
+
+    // Under flush-to-zero, as in the plug-in's frame, so that the plain
+    // formula without a flush of its own computes the same.
+    juce::ScopedNoDenormals noDenormals;
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        StateVariableFilter filter;
+        filter.prepare (sampleRate);
+        filter.setCutoff (row.cutoff);
+        PlainHighPass plain[] { PlainHighPass (row.cutoff), PlainHighPass (row.cutoff) };
+
+        auto firstMismatch = -1;
+        for (int n = 0; n < static_cast<int> (sampleRate) && firstMismatch < 0; ++n)
+        {
+            const auto left = testSignal (0, n), right = testSignal (1, n);
+            if (row.monoEvery > 0 && n % row.monoEvery == 0)
+            {
+                if (filter.processSample (0, left) != plain[0].step (left))
+                    firstMismatch = n;
+                continue;
+            }
+
+            const auto y = filter.processStereo ({ left, right });
+            if (y.first() != plain[0].step (left) || y.second() != plain[1].step (right))
+                firstMismatch = n;
+        }
+
+        EXPECT_EQ (firstMismatch, -1);
+    }
+}
+
+// The meters are gathered while the block is gated; each block's peak, RMS
+// and clip flag must be exactly what juce::AudioBuffer's separate passes find
+// on the block as it came in and as it went out.
+TEST (GateEquivalence, MetersEqualSeparatePassesOverEachBlock)
+{
+    struct Row
+    {
+        const char* name;
+        int channels, blockSize;
+        float scHpf, gain; // gain above 1 makes the bursts clip
+        bool bypassFrom20;
+    };
+
+    const Row rows[] = {
+        { "stereo 512", 2, 512, 150.0f, 1.0f, false },
+        { "stereo 1", 2, 1, 20.0f, 1.0f, false },
+        { "stereo 37, clipping", 2, 37, 150.0f, 2.5f, false },
+        { "mono 64", 1, 64, 150.0f, 1.0f, false },
+        { "stereo 256 through a bypass fade", 2, 256, 150.0f, 1.0f, true },
+        { "mono 100 through a bypass fade, clipping", 1, 100, 20.0f, 2.0f, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        GateHarness gate;
+        gate.set ("threshold", -30.0f);
+        gate.set ("hold", 10.0f);
+        gate.set ("release", 40.0f);
+        gate.set ("scHpf", row.scHpf);
+        gate.prepare (sampleRate, row.blockSize);
+
+        std::string firstMismatch;
+        juce::AudioBuffer<float> block (row.channels, row.blockSize), input (row.channels, row.blockSize);
+        for (int b = 0; b < 200 && firstMismatch.empty(); ++b)
+        {
+            if (row.bypassFrom20 && b == 20)
+                gate.setBypass (true);
+
+            for (int c = 0; c < row.channels; ++c)
+                for (int i = 0; i < row.blockSize; ++i)
+                    block.setSample (c, i, row.gain * testSignal (c, b * row.blockSize + i));
+            input.makeCopyOf (block);
+            gate.process (block, row.blockSize);
+
+            for (auto* meter : { &gate.processor.inputMeter, &gate.processor.outputMeter })
+            {
+                const auto& measured = meter == &gate.processor.inputMeter ? input : block;
+                auto clipped = false;
+                for (int c = 0; c < 2; ++c)
+                {
+                    const auto index = static_cast<size_t> (c);
+                    const auto peak = meter->peak[index].exchange (0.0f);
+                    const auto rms = meter->rms[index].exchange (0.0f);
+                    const auto expectedPeak = c < row.channels ? measured.getMagnitude (c, 0, row.blockSize) : 0.0f;
+                    const auto expectedRms = c < row.channels ? measured.getRMSLevel (c, 0, row.blockSize) : 0.0f;
+                    clipped = clipped || expectedPeak > 1.0f;
+                    if (peak != expectedPeak || rms != expectedRms)
+                        firstMismatch = std::string (meter == &gate.processor.inputMeter ? "input" : "output") + " channel "
+                                      + std::to_string (c) + " in block " + std::to_string (b);
+                }
+
+                if (meter->clip.exchange (false) != clipped)
+                    firstMismatch = "clip flag in block " + std::to_string (b);
+            }
+        }
+
+        EXPECT_EQ (firstMismatch, "");
+    }
+}
+
+// The whole path against the reference, which keeps a dry copy and a dry delay
+// of its own: bypass fades in and out at block edges and within one prepared
+// block, blocks of every size, mono and stereo, parameters moving. Every
+// block's lowest gain is the reference's to the bit (no decision differs) and
+// every sample within 1e-5.
+TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
+{
+    struct Change
+    {
+        int block;
+        const char* id; // "bypass" included
+        float value;
+    };
+
+    struct Row
+    {
+        const char* name;
+        int channels, preparedSize;
+        std::vector<int> blockSizes; // taken in turn
+    };
+
+    const Row rows[] = {
+        { "stereo, prepared 512", 2, 512, { 512, 64, 32, 300, 1, 511 } },
+        { "mono, prepared 512", 1, 512, { 512, 64, 32, 300, 1, 511 } },
+        { "stereo, prepared 64", 2, 64, { 64, 17, 1, 63 } },
+        { "stereo, prepared 4096", 2, 4096, { 4096, 1000, 32 } },
+        { "mono, prepared 64", 1, 64, { 64, 5, 1 } },
+    };
+
+    const Change changes[] = {
+        { 0, "threshold", -30.0f }, { 0, "attack", 0.5f }, { 0, "hold", 15.0f }, { 0, "release", 60.0f },
+        { 0, "range", -80.0f }, { 0, "scHpf", 150.0f },
+        { 40, "bypass", 1.0f }, { 47, "bypass", 0.0f }, { 60, "scHpf", 20.0f }, { 80, "range", -25.0f },
+        { 90, "scHpf", 400.0f }, { 100, "bypass", 1.0f }, { 140, "bypass", 0.0f }, { 150, "hold", 0.0f },
+        { 150, "attack", 8.0f }, { 170, "threshold", -45.0f },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        GateHarness gate;
+        ReferenceGate reference;
+        ReferenceGate::Settings settings;
+
+        // The reference computes with the values the parameters really hold.
+        const auto applyChanges = [&] (int block)
+        {
+            for (const auto& change : changes)
+            {
+                if (change.block != block)
+                    continue;
+
+                if (std::string (change.id) == "bypass")
+                {
+                    gate.setBypass (change.value > 0.5f);
+                    settings.bypass = change.value > 0.5f;
+                    continue;
+                }
+
+                gate.set (change.id, change.value);
+                const auto held = gate.processor.getStateManager().getValueTreeState().getRawParameterValue (change.id)->load();
+                const std::string id (change.id);
+                (id == "threshold" ? settings.threshold
+                 : id == "attack"  ? settings.attack
+                 : id == "hold"    ? settings.hold
+                 : id == "release" ? settings.release
+                 : id == "range"   ? settings.range
+                                   : settings.scHpf) = held;
+            }
+        };
+
+        applyChanges (0);
+        gate.prepare (sampleRate, row.preparedSize);
+        reference.prepare (sampleRate, row.preparedSize, settings);
+
+        std::string firstMismatch;
+        auto worst = 0.0f;
+        int position = 0;
+        for (int b = 0; b < 200 && position < 3 * static_cast<int> (sampleRate) && firstMismatch.empty(); ++b)
+        {
+            if (b > 0)
+                applyChanges (b);
+
+            const auto size = juce::jmin (row.preparedSize, row.blockSizes[static_cast<size_t> (b) % row.blockSizes.size()]);
+            juce::AudioBuffer<float> output (row.channels, size), expected (row.channels, size);
+            for (int c = 0; c < row.channels; ++c)
+                for (int i = 0; i < size; ++i)
+                    output.setSample (c, i, testSignal (c, position + i));
+            expected.makeCopyOf (output);
+            position += size;
+
+            gate.processor.gateGainDb.store (Processor::noBlockGainDb);
+            gate.process (output, size);
+            reference.minGain = 0.0f;
+            {
+                juce::ScopedNoDenormals noDenormals;
+                reference.process (expected, settings);
+            }
+
+            if (gate.processor.gateGainDb.load() != reference.minGain)
+                firstMismatch = "lowest gain of block " + std::to_string (b) + ": " + std::to_string (gate.processor.gateGainDb.load())
+                              + " dB, reference " + std::to_string (reference.minGain) + " dB";
+
+            for (int c = 0; c < row.channels; ++c)
+                for (int i = 0; i < size; ++i)
+                    worst = std::max (worst, std::abs (output.getSample (c, i) - expected.getSample (c, i)));
+        }
+
+        EXPECT_EQ (firstMismatch, "");
+        EXPECT_LE (worst, 1.0e-5f);
+    }
+}
