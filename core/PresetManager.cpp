@@ -98,7 +98,10 @@ namespace
 
         const auto text = file.loadFileAsString();
 
-        if (! isWellFormedUtf8 (text) || ! text.trimEnd().endsWithChar ('>') || holdsInstructionAfterDeclaration (text))
+        // A document type brings entity declarations, whose expansion the
+        // framework's parser can loop on for ever; we never write one.
+        if (! isWellFormedUtf8 (text) || ! text.trimEnd().endsWithChar ('>') || holdsInstructionAfterDeclaration (text)
+            || text.contains ("<!DOCTYPE"))
             return {};
 
         if (const auto xml = juce::XmlDocument::parse (text))

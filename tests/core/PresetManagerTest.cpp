@@ -513,6 +513,7 @@ TEST_F (Presets, FailedLoadsChangeNothing)
         { "Text after the root", "<PARAMS><PARAM id=\"threshold\" value=\"-20\"/></PARAMS> trailing" },
         // The framework's parser never returns from these.
         { "Instruction before text", "<PARAMS><?x?>><PARAM id=\"threshold\" value=\"-20\"/></PARAMS>" },
+        { "Entity with a stray ampersand", "<!DOCTYPE p [<!ENTITY a \"x1;&\">]><PARAMS><PARAM id=\"threshold\" value=\"&a;\"/></PARAMS>" },
         { "Instruction inside the root", header + "<PARAMS>\r\n  <?qo keep?>note\r\n  <PARAM id=\"threshold\" value=\"-20.0\"/>\r\n</PARAMS>\r\n" },
     };
 
