@@ -227,6 +227,7 @@ void Diagnostics::dumpAllThreads()
         std::snprintf (header, sizeof (header), "--- Stack Thread %lu ---", stack.threadId);
 
         char lines[platform::ThreadStack::maxFrames][512];
+        constexpr int maxSymbolLength = 440;
 
         for (int i = 0; i < stack.numFrames; ++i)
         {
@@ -239,9 +240,9 @@ void Diagnostics::dumpAllThreads()
                                static_cast<unsigned long long> (frame.moduleOffset));
             else if (frame.symbol.empty())
                 std::snprintf (lines[i], sizeof (lines[i]), "    %-24s 0x%llx", frame.module.c_str(), address);
-            else
-                std::snprintf (lines[i], sizeof (lines[i]), "    %-24s %s +0x%llx", frame.module.c_str(),
-                               frame.symbol.c_str(), static_cast<unsigned long long> (frame.offset));
+            else // a long template name is cut, never the offset that locates the frame
+                std::snprintf (lines[i], sizeof (lines[i]), "    %-24s %.*s +0x%llx", frame.module.c_str(),
+                               maxSymbolLength, frame.symbol.c_str(), static_cast<unsigned long long> (frame.offset));
         }
 
         const std::lock_guard lock (logLock);

@@ -40,6 +40,17 @@ void parkInsideFreeze (const std::atomic<bool>& released)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 }
 
+// A name longer than a log line, as deep templates give; the frame must
+// still end in its offset.
+template <typename Long>
+__attribute__ ((noinline)) void parkUnderALongName (const std::atomic<bool>& released)
+{
+    parkInsideFreeze (released);
+    std::atomic_signal_fence (std::memory_order_seq_cst); // keeps the call from becoming a jump
+}
+
+using LongName = std::map<std::string, std::vector<std::map<std::string, std::vector<std::string>>>>;
+
 // Hidden, as most of the plug-in's functions are: no exported symbol names it.
 __attribute__ ((noinline, visibility ("hidden"))) void parkOutOfSight (const std::atomic<bool>& released);
 
@@ -936,7 +947,7 @@ TEST_F (DiagnosticsFreeze, ReportShowsBothAgesAndTheStackOfEveryOtherThread)
     std::atomic<unsigned long> parkedThread { 0 };
     std::thread parked ([&] {
         parkedThread = platform::currentThreadId();
-        qo::test::parkInsideFreeze (released);
+        qo::test::parkUnderALongName<qo::test::LongName> (released);
     });
 
     std::atomic<unsigned long> hiddenThread { 0 };
@@ -1050,6 +1061,9 @@ TEST_F (DiagnosticsFreeze, ReportShowsBothAgesAndTheStackOfEveryOtherThread)
     EXPECT_TRUE (std::any_of (parkedFrames.begin(), parkedFrames.end(), [] (const std::string& frame) {
         return frame.find (" qo::test::parkInsideFreeze(") != std::string::npos && frame.find (" +0x") != std::string::npos;
     })) << "no frame names the parked function";
+    EXPECT_TRUE (std::any_of (parkedFrames.begin(), parkedFrames.end(), [] (const std::string& frame) {
+        return frame.find (" void qo::test::parkUnderALongName<std::map<") != std::string::npos && frame.find (" +0x") != std::string::npos;
+    })) << "no frame names the long-named function with its offset";
 
     EXPECT_EQ (countOf (messagesOf (lines), "watchdog stopped"), 1);
 
