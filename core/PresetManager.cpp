@@ -3,6 +3,7 @@
 #include "UserFolder.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace qo::core
@@ -40,8 +41,25 @@ namespace
     // The whole text must be a number: a hand-edited "loud", "" or "300 ms"
     // reading as 0 or as a part of it would move the parameter somewhere nobody
     // chose, so such a value counts as absent.
-    std::optional<float> readNumber (const juce::String& text)
+    std::optional<float> readNumber (const juce::String& rawText)
     {
+        // The framework's reader overflows an int on an exponent of many
+        // digits; past three, every exponent means the same infinity or zero.
+        auto text = rawText;
+        if (const auto e = text.indexOfAnyOf ("eE"); e >= 0)
+        {
+            auto digits = e + 1;
+            if (text[digits] == '+' || text[digits] == '-')
+                ++digits;
+
+            auto end = digits;
+            while (juce::CharacterFunctions::isDigit (text[end]))
+                ++end;
+
+            if (text.substring (digits, end).trimCharactersAtStart ("0").length() > 3)
+                text = text.substring (0, digits) + "999" + text.substring (end);
+        }
+
         auto end = text.getCharPointer();
         const auto value = juce::CharacterFunctions::readDoubleValue (end);
         const auto digitsRead = juce::String (text.getCharPointer(), end).containsAnyOf ("0123456789");
@@ -49,7 +67,9 @@ namespace
         if (std::isnan (value) || ! (digitsRead || std::isinf (value)) || juce::String (end).trim().isNotEmpty())
             return {};
 
-        return static_cast<float> (value);
+        // A double beyond the float range has no float; the range clamps it anyway.
+        constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
+        return static_cast<float> (juce::jlimit (-largest, largest, value));
     }
 
     // The framework's parser loops for ever on a processing instruction

@@ -469,6 +469,9 @@ TEST_F (Presets, TheReaderIsTolerant)
           { { "threshold", -20.5f }, { "hold", 100.0f } } },
         { "NaN and infinities", "<PARAMS><PARAM id=\"threshold\" value=\"nan\"/><PARAM id=\"hold\" value=\"inf\"/><PARAM id=\"release\" value=\"-inf\"/></PARAMS>",
           { { "hold", 500.0f }, { "release", 5.0f } } },
+        { "Numbers beyond any float", "<PARAMS><PARAM id=\"hold\" value=\"1e300\"/><PARAM id=\"release\" value=\"-3e4467440737095516\"/>"
+                                      "<PARAM id=\"attack\" value=\"2.5e-0000000000000000000000\"/></PARAMS>",
+          { { "hold", 500.0f }, { "release", 5.0f }, { "attack", 2.5f } } },
         { "Last entry wins", "<PARAMS><PARAM id=\"threshold\" value=\"-20\"/><PARAM id=\"threshold\" value=\"-30\"/></PARAMS>",
           { { "threshold", -30.0f } } },
         { "Grandchildren", "<PARAMS><PARAM id=\"threshold\" value=\"-20\"><PARAM id=\"attack\" value=\"5\"/></PARAM></PARAMS>",
