@@ -12,21 +12,19 @@ juce_dir=$(bash "$root/scripts/setup.sh" | tail -n 1)
 run=()
 [ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 1600x1200x24")
 
-if [ "${1:-}" = "--sanitize" ]; then
-    build="$root/build-sanitize"
-    cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQO_SANITIZE=ON -DQO_JUCE_DIR="$juce_dir"
+# A sanitizer build of the unit tests in a folder of its own: folder, CMake
+# option, then the runtime's options.
+sanitized() {
+    build="$root/$1"
+    cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug "-D$2=ON" -DQO_JUCE_DIR="$juce_dir"
     cmake --build "$build" --target qo_tests
-    UBSAN_OPTIONS=print_stacktrace=1 "${run[@]}" "$build/tests/qo_tests"
-    exit 0
-fi
+    env "$3" "${run[@]}" "$build/tests/qo_tests"
+}
 
-if [ "${1:-}" = "--tsan" ]; then
-    build="$root/build-tsan"
-    cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQO_TSAN=ON -DQO_JUCE_DIR="$juce_dir"
-    cmake --build "$build" --target qo_tests
-    TSAN_OPTIONS=second_deadlock_stack=1 "${run[@]}" "$build/tests/qo_tests"
-    exit 0
-fi
+case "${1:-}" in
+    --sanitize) sanitized build-sanitize QO_SANITIZE UBSAN_OPTIONS=print_stacktrace=1; exit 0 ;;
+    --tsan) sanitized build-tsan QO_TSAN TSAN_OPTIONS=second_deadlock_stack=1; exit 0 ;;
+esac
 
 build="$root/build-tests"
 cmake -G Ninja -S "$root" -B "$build" -DQO_JUCE_DIR="$juce_dir"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AllocationPeak.h"
 #include "plugins/quellor/Processor.h"
 
 namespace qo::fuzz
@@ -23,6 +24,19 @@ public:
 
     // Every parameter finite and inside its range.
     void requireSaneParameters();
+
+    // Runs the call and requires its heap to stay within a small multiple of the input.
+    template <typename Call>
+    static void requireSmallHeap (size_t inputSize, Call&& call)
+    {
+        size_t peakBytes = 0;
+        {
+            const AllocationPeak peak;
+            call();
+            peakBytes = peak.getPeakBytes();
+        }
+        require (peakBytes <= 64 * inputSize + 256 * 1024, "memory stays within a small multiple of the input");
+    }
 
 private:
     FuzzedGate();

@@ -1,6 +1,5 @@
 // Arbitrary bytes lying in the preset folder as a user preset.
 
-#include "AllocationPeak.h"
 #include "FuzzedGate.h"
 
 #include <cstdint>
@@ -20,14 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto before = gate.snapshot();
 
     bool loaded = false;
-    size_t peakBytes = 0;
-    {
-        const qo::fuzz::AllocationPeak peak;
-        loaded = presets.loadPreset ("Fuzzed");
-        peakBytes = peak.getPeakBytes();
-    }
-
-    FuzzedGate::require (peakBytes <= 64 * size + 256 * 1024, "memory stays within a small multiple of the input");
+    FuzzedGate::requireSmallHeap (size, [&] { loaded = presets.loadPreset ("Fuzzed"); });
 
     if (! loaded)
     {

@@ -1,6 +1,5 @@
 // Arbitrary bytes handed to the gate as a host's saved state.
 
-#include "AllocationPeak.h"
 #include "FuzzedGate.h"
 
 #include <cstdint>
@@ -18,14 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto before = gate.snapshot();
 
     bool accepted = false;
-    size_t peakBytes = 0;
-    {
-        const qo::fuzz::AllocationPeak peak;
-        accepted = state.readState (data, static_cast<int> (size));
-        peakBytes = peak.getPeakBytes();
-    }
-
-    FuzzedGate::require (peakBytes <= 64 * size + 256 * 1024, "memory stays within a small multiple of the input");
+    FuzzedGate::requireSmallHeap (size, [&] { accepted = state.readState (data, static_cast<int> (size)); });
 
     if (! accepted)
     {
