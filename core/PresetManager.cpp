@@ -108,6 +108,28 @@ namespace
         return true;
     }
 
+    // An ampersand must start a reference ("&amp;", "&#60;", "&#x3c;"): the
+    // framework's parser reads a stray one with what follows as markup of its
+    // own and runs past the end of that text.
+    bool holdsOnlyWellFormedReferences (const juce::String& text)
+    {
+        for (auto at = text.indexOfChar ('&'); at >= 0; at = text.indexOfChar (at + 1, '&'))
+        {
+            const auto end = text.indexOfChar (at, ';');
+            auto name = text.substring (at + 1, end);
+            const auto hex = name.startsWithIgnoreCase ("#x");
+            const auto allowed = hex ? "0123456789abcdefABCDEF"
+                                     : name.startsWithChar ('#') ? "0123456789"
+                                                                 : "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-";
+            name = name.substring (hex ? 2 : name.startsWithChar ('#') ? 1 : 0);
+
+            if (end < 0 || name.isEmpty() || ! name.containsOnly (allowed))
+                return false;
+        }
+
+        return true;
+    }
+
     // The framework's parser accepts a file cut off inside the root's start tag
     // as an empty root, which would reset every parameter; a complete document
     // ends with '>'.
@@ -121,7 +143,7 @@ namespace
         // A document type brings entity declarations, whose expansion the
         // framework's parser can loop on for ever; we never write one.
         if (! isWellFormedUtf8 (text) || ! text.trimEnd().endsWithChar ('>') || holdsInstructionAfterDeclaration (text)
-            || text.contains ("<!DOCTYPE"))
+            || text.contains ("<!DOCTYPE") || ! holdsOnlyWellFormedReferences (text))
             return {};
 
         if (const auto xml = juce::XmlDocument::parse (text))

@@ -472,6 +472,8 @@ TEST_F (Presets, TheReaderIsTolerant)
         { "Numbers beyond any float", "<PARAMS><PARAM id=\"hold\" value=\"1e300\"/><PARAM id=\"release\" value=\"-3e4467440737095516\"/>"
                                       "<PARAM id=\"attack\" value=\"2.5e-0000000000000000000000\"/></PARAMS>",
           { { "hold", 500.0f }, { "release", 5.0f }, { "attack", 2.5f } } },
+        { "Character references", "<PARAMS note=\"a &amp; b\"><PARAM id=\"threshold\" value=\"&#45;2&#x30;\"/></PARAMS>",
+          { { "threshold", -20.0f } } },
         { "Last entry wins", "<PARAMS><PARAM id=\"threshold\" value=\"-20\"/><PARAM id=\"threshold\" value=\"-30\"/></PARAMS>",
           { { "threshold", -30.0f } } },
         { "Grandchildren", "<PARAMS><PARAM id=\"threshold\" value=\"-20\"><PARAM id=\"attack\" value=\"5\"/></PARAM></PARAMS>",
@@ -517,6 +519,7 @@ TEST_F (Presets, FailedLoadsChangeNothing)
         // The framework's parser never returns from these.
         { "Instruction before text", "<PARAMS><?x?>><PARAM id=\"threshold\" value=\"-20\"/></PARAMS>" },
         { "Entity with a stray ampersand", "<!DOCTYPE p [<!ENTITY a \"x1;&\">]><PARAMS><PARAM id=\"threshold\" value=\"&a;\"/></PARAMS>" },
+        { "Stray ampersands", "<PARAMS>&<PARAM id=\"threshold\" value=\"-20\"/>&#x;</PARAMS>" },
         { "Instruction inside the root", header + "<PARAMS>\r\n  <?qo keep?>note\r\n  <PARAM id=\"threshold\" value=\"-20.0\"/>\r\n</PARAMS>\r\n" },
     };
 
