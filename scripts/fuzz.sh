@@ -3,6 +3,9 @@
 #   scripts/fuzz.sh                    a minute each (what CI runs)
 #   scripts/fuzz.sh --seconds 3600     longer runs
 #   scripts/fuzz.sh --runs 10000000    a fixed number of inputs each
+#   scripts/fuzz.sh --only PresetFile  one fuzzer (State or PresetFile)
+# Any other argument starting with "-" goes to libFuzzer as it stands, such as
+# -detect_leaks=0, which makes the preset fuzzer about half again as fast.
 # New inputs that reach new code collect in build-fuzz/corpus/; the seeds in
 # tests/fuzz/corpus/ stay as committed. A crash, a hang, too much memory or a
 # broken invariant stops the run, keeps the input in build-fuzz/findings/ and
@@ -10,13 +13,26 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
+usage() { echo "usage: $0 [--seconds N | --runs N] [--only NAME] [-libfuzzer_flag=V ...]" >&2; exit 2; }
+
 limit=(-max_total_time=60)
-case "${1:-}" in
-    --seconds) limit=(-max_total_time="$2") ;;
-    --runs) limit=(-runs="$2") ;;
-    "") ;;
-    *) echo "usage: $0 [--seconds N | --runs N]" >&2; exit 2 ;;
-esac
+fuzzers=(State PresetFile)
+extra=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --seconds) limit=(-max_total_time="$2"); shift 2 ;;
+        --runs) limit=(-runs="$2"); shift 2 ;;
+        --only) fuzzers=("$2"); shift 2 ;;
+        --*|[!-]*) usage ;;
+        *) extra+=("$1"); shift ;;
+    esac
+done
+
+# Every preset input is written and renamed into the fuzzer's throw-away home;
+# on a RAM disk that costs no disk flush.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
 
 juce_dir=$(QO_FUZZ_TOOLS=1 bash "$root/scripts/setup.sh" | tail -n 1)
 build="$root/build-fuzz"
@@ -24,7 +40,7 @@ CC=clang CXX=clang++ cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Re
     -DQO_FUZZ=ON -DQO_JUCE_DIR="$juce_dir"
 cmake --build "$build" --target qo_fuzz_State qo_fuzz_PresetFile
 
-for fuzzer in State PresetFile; do
+for fuzzer in "${fuzzers[@]}"; do
     corpus="$build/corpus/$fuzzer"
     log="$build/fuzz-$fuzzer.log"
     mkdir -p "$corpus" "$build/findings"
@@ -32,7 +48,7 @@ for fuzzer in State PresetFile; do
     # Inputs up to 64 KiB, 5 s per input at most: a hang is a finding too.
     status=0
     "$build/tests/fuzz/qo_fuzz_$fuzzer" "$corpus" "$root/tests/fuzz/corpus/$fuzzer" \
-        "${limit[@]}" -max_len=65536 -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
+        "${limit[@]}" ${extra[@]+"${extra[@]}"} -max_len=65536 -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$build/findings/$fuzzer-" >"$log" 2>&1 || status=$?
     grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|Done [0-9]+ runs)" "$log" || true
     if [ "$status" -ne 0 ]; then

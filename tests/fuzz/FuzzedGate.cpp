@@ -21,8 +21,17 @@ namespace
 
         ~ThrowAwayHome() { folder.deleteRecursively(); }
 
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getNonexistentChildFile ("qo-fuzz-home", {}, false);
+        // JUCE's temporary folder ignores TMPDIR; honouring it lets a long run
+        // keep its preset writes on a RAM disk, where a rename costs no disk flush.
+        static juce::File temporaryFolder()
+        {
+            const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
+            if (juce::File::isAbsolutePath (fromEnvironment) && juce::File (fromEnvironment).isDirectory())
+                return juce::File (fromEnvironment);
+            return juce::File::getSpecialLocation (juce::File::tempDirectory);
+        }
+
+        const juce::File folder = temporaryFolder().getNonexistentChildFile ("qo-fuzz-home", {}, false);
     };
 } // namespace
 
