@@ -1,17 +1,10 @@
 #pragma once
 
-#include "Subnormal.h"
+#include "Sse2.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-    #define QO_CHANNEL_PAIR_SSE2 1
-    #include <emmintrin.h>
-#else
-    #define QO_CHANNEL_PAIR_SSE2 0
-#endif
 
 namespace qo::plugins::quellor
 {
@@ -27,7 +20,7 @@ public:
 
     ChannelPair() noexcept : ChannelPair (0.0f) {}
 
-#if QO_CHANNEL_PAIR_SSE2
+#if QO_SSE2
     explicit ChannelPair (float both) noexcept : lanes (_mm_set1_ps (both)) {}
     ChannelPair (float channel0, float channel1) noexcept : lanes (_mm_setr_ps (channel0, channel1, 0.0f, 0.0f)) {}
 
@@ -40,22 +33,14 @@ public:
 
     friend ChannelPair abs (ChannelPair a) noexcept { return ChannelPair (_mm_andnot_ps (_mm_set1_ps (-0.0f), a.lanes)); }
 
-    // What flushSubnormal does to a float, on each lane.
-    friend ChannelPair flushSubnormal (ChannelPair a) noexcept
+    // Lanes that are not a number, infinite or subnormal become 0.
+    friend ChannelPair normalOrZero (ChannelPair a) noexcept
     {
-        const auto normal = _mm_cmpnlt_ps (abs (a).lanes, _mm_set1_ps (std::numeric_limits<float>::min()));
+        const auto magnitude = abs (a).lanes;
+        const auto normal = _mm_and_ps (_mm_cmple_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::max())),
+                                        _mm_cmpge_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::min())));
         return ChannelPair (_mm_and_ps (a.lanes, normal));
     }
-
-    // Lanes that are not a number or infinite become 0.
-    friend ChannelPair finiteOrZero (ChannelPair a) noexcept
-    {
-        const auto finite = _mm_cmple_ps (abs (a).lanes, _mm_set1_ps (std::numeric_limits<float>::max()));
-        return ChannelPair (_mm_and_ps (a.lanes, finite));
-    }
-
-    // Channel 0 from a, channel 1 from b.
-    static ChannelPair firstOfSecondOf (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_move_ss (b.lanes, a.lanes)); }
 
 private:
     explicit ChannelPair (__m128 v) noexcept : lanes (v) {}
@@ -73,14 +58,11 @@ private:
     friend ChannelPair operator* (ChannelPair a, ChannelPair b) noexcept { return { a.lanes[0] * b.lanes[0], a.lanes[1] * b.lanes[1] }; }
 
     friend ChannelPair abs (ChannelPair a) noexcept { return { std::abs (a.lanes[0]), std::abs (a.lanes[1]) }; }
-    friend ChannelPair flushSubnormal (ChannelPair a) noexcept { return { flushSubnormal (a.lanes[0]), flushSubnormal (a.lanes[1]) }; }
 
-    friend ChannelPair finiteOrZero (ChannelPair a) noexcept
+    friend ChannelPair normalOrZero (ChannelPair a) noexcept
     {
-        return { std::isfinite (a.lanes[0]) ? a.lanes[0] : 0.0f, std::isfinite (a.lanes[1]) ? a.lanes[1] : 0.0f };
+        return { std::isnormal (a.lanes[0]) ? a.lanes[0] : 0.0f, std::isnormal (a.lanes[1]) ? a.lanes[1] : 0.0f };
     }
-
-    static ChannelPair firstOfSecondOf (ChannelPair a, ChannelPair b) noexcept { return { a.lanes[0], b.lanes[1] }; }
 
 private:
     float lanes[2];
@@ -95,12 +77,44 @@ private:
 class ChannelPair::Levels final
 {
 public:
-#if QO_CHANNEL_PAIR_SSE2
+#if QO_SSE2
     void add (ChannelPair frame) noexcept
     {
         // The magnitude first: a lane that is not a number leaves the peak as it was.
         peaks = _mm_max_ps (abs (frame).lanes, peaks);
         sums = _mm_add_pd (sums, _mm_cvtps_pd (_mm_mul_ps (frame.lanes, frame.lanes)));
+    }
+
+    // A block's frames, four at a time, with the very squares and sums of add.
+    void addFrames (const float* left, const float* right, int numFrames) noexcept
+    {
+        auto leftPeaks = _mm_setzero_ps(), rightPeaks = _mm_setzero_ps();
+        int i = 0;
+        for (; i + 4 <= numFrames; i += 4)
+        {
+            const auto l = _mm_loadu_ps (left + i), r = _mm_loadu_ps (right + i);
+            leftPeaks = _mm_max_ps (abs (ChannelPair (l)).lanes, leftPeaks);
+            rightPeaks = _mm_max_ps (abs (ChannelPair (r)).lanes, rightPeaks);
+
+            const auto leftSquares = _mm_mul_ps (l, l), rightSquares = _mm_mul_ps (r, r);
+            const auto frames01 = _mm_unpacklo_ps (leftSquares, rightSquares);
+            const auto frames23 = _mm_unpackhi_ps (leftSquares, rightSquares);
+            sums = _mm_add_pd (sums, _mm_cvtps_pd (frames01));
+            sums = _mm_add_pd (sums, _mm_cvtps_pd (_mm_movehl_ps (frames01, frames01)));
+            sums = _mm_add_pd (sums, _mm_cvtps_pd (frames23));
+            sums = _mm_add_pd (sums, _mm_cvtps_pd (_mm_movehl_ps (frames23, frames23)));
+        }
+
+        // The peaks are whole maxima of numbers, the same in any order.
+        const auto peakOf = [] (__m128 v)
+        {
+            v = _mm_max_ps (v, _mm_movehl_ps (v, v));
+            return _mm_max_ss (v, _mm_shuffle_ps (v, v, 1));
+        };
+        peaks = _mm_max_ps (_mm_unpacklo_ps (peakOf (leftPeaks), peakOf (rightPeaks)), peaks);
+
+        for (; i < numFrames; ++i)
+            add ({ left[i], right[i] });
     }
 
     float peak (int channel) const noexcept { return _mm_cvtss_f32 (channel == 0 ? peaks : _mm_shuffle_ps (peaks, peaks, 1)); }
@@ -117,6 +131,12 @@ private:
             peaks[c] = std::max (peaks[c], std::abs (frame.lanes[c]));
             sums[c] += frame.lanes[c] * frame.lanes[c];
         }
+    }
+
+    void addFrames (const float* left, const float* right, int numFrames) noexcept
+    {
+        for (int i = 0; i < numFrames; ++i)
+            add ({ left[i], right[i] });
     }
 
     float peak (int channel) const noexcept { return peaks[channel]; }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Subnormal.h"
-
 namespace qo::plugins::quellor
 {
 
@@ -13,6 +11,8 @@ public:
     void setTimes (float newAttackMs, float newReleaseMs) noexcept;
     void reset (float newState) noexcept { state = newState; }
 
+    // Relies on the caller's flush-to-zero mode, and on x being zero rather
+    // than subnormal: a state landing on x would keep it.
     float process (float x) noexcept
     {
         const auto coef = x > state ? attackCoef : releaseCoef;
@@ -21,9 +21,7 @@ public:
         // With long times at high rates a step can become too small to move the
         // float, far enough from x (half a dB and more for the gain) to matter;
         // the state lands on x instead of stopping short of it for good.
-        // Flushing both candidates lets the flush run beside the comparison
-        // rather than after it, on the way from one state to the next.
-        state = next == state ? flushSubnormal (x) : flushSubnormal (next);
+        state = next == state ? x : next;
         return state;
     }
 

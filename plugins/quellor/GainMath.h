@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sse2.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -36,6 +38,41 @@ struct GainMath final
         float scale;
         std::memcpy (&scale, &scaleBits, sizeof (scale));
         return fraction * scale;
+    }
+
+    // dbToGain on every value, in place, four at a time where the target has
+    // SSE2: each lane goes through the very operations of the scalar version,
+    // so every gain is the same to the bit.
+    static void dbToGains (float* values, int numValues) noexcept
+    {
+        int i = 0;
+#if QO_SSE2
+        const auto toT = _mm_set1_ps (log2Of10Over20);
+        const auto lowest = _mm_set1_ps (-126.0f), highest = _mm_set1_ps (127.0f);
+        const auto one = _mm_set1_ps (1.0f);
+        const auto bias = _mm_set1_epi32 (127);
+        for (; i + 4 <= numValues; i += 4)
+        {
+            const auto t = _mm_max_ps (_mm_min_ps (_mm_mul_ps (_mm_loadu_ps (values + i), toT), highest), lowest);
+            // Truncation rounds a negative t up; the comparison's all-ones lane is -1.
+            auto whole = _mm_cvttps_epi32 (t);
+            whole = _mm_add_epi32 (whole, _mm_castps_si128 (_mm_cmpgt_ps (_mm_cvtepi32_ps (whole), t)));
+
+            const auto f = _mm_sub_ps (t, _mm_cvtepi32_ps (whole));
+            auto p = _mm_mul_ps (f, _mm_set1_ps (c6));
+            p = _mm_mul_ps (f, _mm_add_ps (_mm_set1_ps (c5), p));
+            p = _mm_mul_ps (f, _mm_add_ps (_mm_set1_ps (c4), p));
+            p = _mm_mul_ps (f, _mm_add_ps (_mm_set1_ps (c3), p));
+            p = _mm_mul_ps (f, _mm_add_ps (_mm_set1_ps (c2), p));
+            p = _mm_mul_ps (f, _mm_add_ps (_mm_set1_ps (c1), p));
+            const auto fraction = _mm_add_ps (one, p);
+
+            const auto scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (whole, bias), 23));
+            _mm_storeu_ps (values + i, _mm_mul_ps (fraction, scale));
+        }
+#endif
+        for (; i < numValues; ++i)
+            values[i] = dbToGain (values[i]);
     }
 
 private:

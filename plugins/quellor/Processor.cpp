@@ -4,7 +4,6 @@
 
 #include "ChannelPair.h"
 #include "GainMath.h"
-#include "Subnormal.h"
 #include "core/ParameterFactory.h"
 
 #include <cmath>
@@ -23,7 +22,6 @@ namespace
     constexpr double maxCutoffPerSampleRate = 0.49;
     // "scHpf" reads "off" up to here, and the filter is off exactly there.
     constexpr float filterOffUpToHz = 20.05f;
-    // Smaller gain moves keep the previous linear gain.
     constexpr float gainResolutionDb = 0.001f;
 
     std::atomic<float>& rawValue (core::ProcessorBase& processor, const char* id)
@@ -128,24 +126,30 @@ void Processor::prepareDsp (double newSampleRate, int maxBlockSize)
     const auto lookaheadSamples = static_cast<int> (std::round (sampleRate * lookaheadSeconds));
     lookaheadDelay.prepare (lookaheadSamples);
     bypassCrossfader.prepare (sampleRate);
-    sampleGainsDb.assign (static_cast<std::size_t> (juce::jmax (1, maxBlockSize)), 0.0f);
+    sampleGains.assign (static_cast<std::size_t> (juce::jmax (1, maxBlockSize)), 0.0f);
     setLatencySamples (lookaheadSamples);
 }
 
 void Processor::processDsp (juce::AudioBuffer<float>& buffer)
 {
     // Only a direct call can come before prepareDsp; the frame never does.
-    if (sampleGainsDb.empty())
+    if (sampleGains.empty())
         return;
 
-    const auto rangeDb = rangeValue.load();
-    const auto scHpf = scHpfValue.load();
+    // The frame sets this mode too, but a direct call has no frame; the
+    // states below rely on it rather than flushing subnormals one by one.
+    const juce::ScopedNoDenormals noDenormals;
+
     levelThreshold.setThresholdDb (thresholdValue.load());
     gainSmoother.setTimes (attackValue.load(), releaseValue.load());
-    const auto holdSamples = std::max (0, static_cast<int> (std::round (static_cast<double> (holdValue.load()) * 0.001 * sampleRate)));
 
+    GainSettings settings;
+    settings.rangeDb = rangeValue.load();
+    settings.holdSamples = std::max (0, static_cast<int> (std::round (static_cast<double> (holdValue.load()) * 0.001 * sampleRate)));
+    settings.mixStep = static_cast<float> (1.0 / (sampleRate * filterFadeSeconds));
+
+    const auto scHpf = scHpfValue.load();
     const auto filterOn = scHpf > filterOffUpToHz;
-    auto mixTarget = 0.0f;
     if (filterOn)
     {
         // A filter switched back on starts from rest rather than from stale states.
@@ -153,24 +157,79 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
             sidechainFilter.reset();
 
         sidechainFilter.setCutoff (sidechainCutoff (scHpf, sampleRate));
-        mixTarget = 1.0f;
+        settings.mixTarget = 1.0f;
     }
     filterWasOn = filterOn;
-    const auto mixStep = static_cast<float> (1.0 / (sampleRate * filterFadeSeconds));
 
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
     const auto stereo = numChannels == 2;
+    // A mono block's channel stands in for both, here and below.
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (numChannels - 1);
-    auto* gainsDb = sampleGainsDb.data();
-    const auto maxPiece = static_cast<int> (sampleGainsDb.size());
+    auto* gains = sampleGains.data();
+    const auto maxPiece = static_cast<int> (sampleGains.size());
 
     // A fade reaches no further than one prepared block into a longer one.
     const auto fadeSamples = bypassCrossfader.startBlock (isBypassed()) ? juce::jmin (numSamples, maxPiece) : 0;
 
-    // Local copies: the compiler cannot tell the audio writes from the members,
-    // and would otherwise store and reload every state on every sample.
+    ChannelPair::Levels inputLevels, outputLevels;
+    inputLevels.addFrames (left, right, numSamples);
+    auto blockMinGain = 0.0f;
+
+    // The gain never depends on the delayed audio, so it is worked out for a
+    // piece first, where nothing else holds up its long chain of states; then
+    // the piece is delayed and gained. A block is one piece, unless a caller
+    // passes more than was prepared.
+    for (int start = 0; start < numSamples; start += maxPiece)
+    {
+        const auto pieceSize = juce::jmin (maxPiece, numSamples - start);
+        auto* pieceLeft = left + start;
+        auto* pieceRight = right + start;
+
+        const auto steady = juce::exactlyEqual (filterMix, settings.mixTarget);
+        const auto pieceMinGain = ! steady            ? computeGainsDb<Detection::fading> (pieceLeft, pieceRight, pieceSize, settings)
+                                : filterMix > 0.0f    ? computeGainsDb<Detection::filtered> (pieceLeft, pieceRight, pieceSize, settings)
+                                                      : computeGainsDb<Detection::direct> (pieceLeft, pieceRight, pieceSize, settings);
+        blockMinGain = std::min (blockMinGain, pieceMinGain);
+        GainMath::dbToGains (gains, pieceSize);
+
+        // The delayed input is the dry signal the bypass fades to.
+        lookaheadDelay.process (0, pieceLeft, pieceSize);
+        if (stereo)
+            lookaheadDelay.process (1, pieceRight, pieceSize);
+
+        const auto pieceFade = start == 0 ? fadeSamples : 0;
+        for (int i = 0; i < pieceFade; ++i)
+        {
+            const auto delayed = ChannelPair (pieceLeft[i], pieceRight[i]);
+            const auto output = BypassCrossfader::mix (bypassCrossfader.nextWet(), delayed * ChannelPair (gains[i]), delayed);
+            pieceLeft[i] = output.first();
+            if (stereo)
+                pieceRight[i] = output.second();
+        }
+
+        juce::FloatVectorOperations::multiply (pieceLeft + pieceFade, gains + pieceFade, pieceSize - pieceFade);
+        if (stereo)
+            juce::FloatVectorOperations::multiply (pieceRight + pieceFade, gains + pieceFade, pieceSize - pieceFade);
+
+        // What leaves the plug-in, bypassed or not.
+        outputLevels.addFrames (pieceLeft, pieceRight, pieceSize);
+    }
+
+    core::MeterTelemetry::lowerTo (gateGainDb, blockMinGain);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        inputMeter.raise (c, inputLevels.peak (c), inputLevels.sumOfSquares (c), numSamples);
+        outputMeter.raise (c, outputLevels.peak (c), outputLevels.sumOfSquares (c), numSamples);
+    }
+}
+
+template <Processor::Detection detection>
+float Processor::computeGainsDb (const float* left, const float* right, int numSamples, const GainSettings& settings) noexcept
+{
+    // Local copies: the compiler cannot tell the audio from the members, and
+    // would otherwise store and reload every state on every sample.
     auto filter = sidechainFilter;
     auto level = detector;
     auto smoother = gainSmoother;
@@ -178,82 +237,41 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     const auto threshold = levelThreshold;
     auto mix = filterMix;
     auto lastDb = lastGainDb;
-    auto fade = bypassCrossfader;
-    auto blockMinGain = 0.0f;
-    ChannelPair::Levels inputLevels, outputLevels;
-    // Outside a filter fade the mix stays where it is for the whole block.
-    const auto mixSteady = juce::exactlyEqual (mix, mixTarget);
+    auto* gainsDb = sampleGains.data();
+    auto lowest = 0.0f;
 
-    // The input is measured in a pass of its own: its sums would otherwise
-    // take registers the gain pass needs for its states. A mono block's
-    // channel sits in both lanes, here and below.
     for (int i = 0; i < numSamples; ++i)
-        inputLevels.add ({ left[i], right[i] });
-
-    // The gain never depends on the delayed audio, so it is worked out for a
-    // piece first; then one pass delays, gates, mixes in the dry signal while
-    // a fade is on, and measures the output. Kept apart, the second pass need
-    // not wait for the long chains of the first. A block is one piece, unless
-    // a caller passes more than was prepared.
-    for (int start = 0; start < numSamples; start += maxPiece)
     {
-        const auto pieceSize = juce::jmin (maxPiece, numSamples - start);
-        for (int i = 0; i < pieceSize; ++i)
+        // A sample that is not a normal number would stay in the filter and the
+        // detector for good, or keep the gate shut; the detector hears silence instead.
+        const auto heard = normalOrZero (ChannelPair (left[i], right[i]));
+
+        auto detectorInput = heard;
+        if constexpr (detection == Detection::filtered)
         {
-            // A sample that is not a number or infinite would stay in the filter and the
-            // detector for good and keep the gate shut; the detector hears silence instead.
-            const auto heard = finiteOrZero (ChannelPair (left[start + i], right[start + i]));
-
-            if (! mixSteady)
-            {
-                if (mix < mixTarget)
-                    mix = std::min (mix + mixStep, mixTarget);
-                else if (mix > mixTarget)
-                    mix = std::max (mix - mixStep, mixTarget);
-            }
-
-            auto detectorInput = heard;
+            // The fade's formula at its end, where the factor is 1 and exact.
+            detectorInput = heard + (filter.process (heard) - heard);
+        }
+        else if constexpr (detection == Detection::fading)
+        {
+            mix = mix < settings.mixTarget ? std::min (mix + settings.mixStep, settings.mixTarget)
+                                           : std::max (mix - settings.mixStep, settings.mixTarget);
             if (mix > 0.0f)
-            {
-                const auto filtered = stereo ? filter.processStereo (heard) : ChannelPair (filter.processSample (0, heard.first()));
-                detectorInput = heard + (filtered - heard) * ChannelPair (mix);
-            }
-
-            const auto magnitudes = abs (detectorInput);
-            const auto detected = level.process (std::max (magnitudes.first(), magnitudes.second()));
-            const auto target = machine.step (threshold.isAbove (detected), threshold.isBelow (detected),
-                                              smoother.getState(), rangeDb, holdSamples);
-            const auto gainDb = smoother.process (target);
-            blockMinGain = std::min (blockMinGain, gainDb);
-
-            if (std::abs (gainDb - lastDb) > gainResolutionDb)
-                lastDb = gainDb;
-
-            gainsDb[i] = lastDb;
+                detectorInput = heard + (filter.process (heard) - heard) * ChannelPair (mix);
         }
 
-        // The delayed input is the dry signal the bypass fades to.
-        auto* delayedLeft = left + start;
-        auto* delayedRight = right + start;
-        lookaheadDelay.process (0, delayedLeft, pieceSize);
-        if (stereo)
-            lookaheadDelay.process (1, delayedRight, pieceSize);
+        const auto magnitudes = abs (detectorInput);
+        const auto detected = level.process (std::max (magnitudes.first(), magnitudes.second()));
+        const auto target = machine.step (threshold.isAbove (detected), threshold.isBelow (detected),
+                                          smoother.getState(), settings.rangeDb, settings.holdSamples);
+        const auto gainDb = smoother.process (target);
+        lowest = std::min (lowest, gainDb);
 
-        const auto pieceFade = start == 0 ? fadeSamples : 0;
-        for (int i = 0; i < pieceSize; ++i)
-        {
-            const auto delayed = ChannelPair (delayedLeft[i], delayedRight[i]);
-            // Converted here, the power function need not hold up the gain pass.
-            // A faint tail times a closed gate's gain can fall below the normal floats.
-            auto output = flushSubnormal (delayed * ChannelPair (GainMath::dbToGain (gainsDb[i])));
-            if (i < pieceFade)
-                output = BypassCrossfader::mix (fade.nextWet(), output, delayed);
+        // Smaller gain moves keep the previous gain, as the audio gets it.
+        if (std::abs (gainDb - lastDb) > gainResolutionDb)
+            lastDb = gainDb;
 
-            outputLevels.add (output);
-            delayedLeft[i] = output.first();
-            if (stereo)
-                delayedRight[i] = output.second();
-        }
+        gainsDb[i] = lastDb;
     }
 
     sidechainFilter = filter;
@@ -262,15 +280,7 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     gate = machine;
     filterMix = mix;
     lastGainDb = lastDb;
-    bypassCrossfader = fade;
-
-    core::MeterTelemetry::lowerTo (gateGainDb, blockMinGain);
-    for (int c = 0; c < numChannels; ++c)
-    {
-        inputMeter.raise (c, inputLevels.peak (c), inputLevels.sumOfSquares (c), numSamples);
-        // What leaves the plug-in, bypassed or not.
-        outputMeter.raise (c, outputLevels.peak (c), outputLevels.sumOfSquares (c), numSamples);
-    }
+    return lowest;
 }
 
 int Processor::getNumMeterChannels() const

@@ -41,6 +41,25 @@ public:
     std::atomic<float> gateGainDb { noBlockGainDb };
 
 private:
+    // What the detector hears in a piece: the input, the filtered input, or a fade between them.
+    enum class Detection
+    {
+        direct,
+        filtered,
+        fading
+    };
+
+    struct GainSettings
+    {
+        float rangeDb = 0.0f;
+        int holdSamples = 0;
+        float mixTarget = 0.0f, mixStep = 0.0f;
+    };
+
+    // The gain of each sample of a piece, in dB, into sampleGains; returns the lowest.
+    template <Detection detection>
+    float computeGainsDb (const float* left, const float* right, int numSamples, const GainSettings& settings) noexcept;
+
     std::atomic<float>& thresholdValue;
     std::atomic<float>& attackValue;
     std::atomic<float>& holdValue;
@@ -53,7 +72,7 @@ private:
     LevelThreshold levelThreshold;
     DelayLine lookaheadDelay;
     BypassCrossfader bypassCrossfader;
-    std::vector<float> sampleGainsDb; // gain of each sample of a block, at the resolution the audio gets
+    std::vector<float> sampleGains; // gain of each sample of a piece, in dB and then linear
 
     GateStateMachine gate;
     bool filterWasOn = false;

@@ -166,10 +166,10 @@ TEST (GateDsp, HighPassResponse)
         for (int i = 0; i < 2 * settled; ++i)
         {
             const auto x = sineSample (row.hz, i);
-            const auto y = filter.processSample (0, x);
-            mirrored = mirrored && filter.processSample (1, -x) == -y; // the channels keep their own states
+            const auto y = filter.process ({ x, -x });
+            mirrored = mirrored && y.second() == -y.first(); // the channels keep their own states
             if (i >= settled)
-                energy += static_cast<double> (y) * y;
+                energy += static_cast<double> (y.first()) * y.first();
         }
 
         EXPECT_NEAR (10.0 * std::log10 (2.0 * energy / settled), row.expectedDb, row.toleranceDb);

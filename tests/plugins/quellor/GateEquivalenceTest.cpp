@@ -60,27 +60,26 @@ struct PlainHighPass
 } // namespace
 
 // Both channels in one step give, to the bit, what each channel's formula
-// gives on its own, also when steps of one channel alone come in between (a
-// mono block), which must leave the other channel's state where it was.
+// gives on its own; a mono block's channel, fed to both, comes out of both.
 TEST (GateEquivalence, StereoFilterStepEqualsThePlainFormulaPerChannel)
 {
     struct Row
     {
         const char* name;
         float cutoff;
-        int monoEvery; // every so many samples a step of channel 0 alone; 0: never
+        bool mono;
     };
 
     const Row rows[] = {
-        { "25 Hz", 25.0f, 0 },
-        { "150 Hz", 150.0f, 0 },
-        { "2 kHz", 2000.0f, 0 },
-        { "highest corner", static_cast<float> (0.49 * sampleRate), 0 },
-        { "150 Hz with mono steps", 150.0f, 7 },
+        { "25 Hz", 25.0f, false },
+        { "150 Hz", 150.0f, false },
+        { "2 kHz", 2000.0f, false },
+        { "highest corner", static_cast<float> (0.49 * sampleRate), false },
+        { "150 Hz, mono", 150.0f, true },
     };
 
-    // Under flush-to-zero, as in the plug-in's frame, so that the plain
-    // formula without a flush of its own computes the same.
+    // Under flush-to-zero, as in the plug-in's processing, so that the plain
+    // formula computes the same.
     juce::ScopedNoDenormals noDenormals;
 
     for (const auto& row : rows)
@@ -94,16 +93,11 @@ TEST (GateEquivalence, StereoFilterStepEqualsThePlainFormulaPerChannel)
         auto firstMismatch = -1;
         for (int n = 0; n < static_cast<int> (sampleRate) && firstMismatch < 0; ++n)
         {
-            const auto left = testSignal (0, n), right = testSignal (1, n);
-            if (row.monoEvery > 0 && n % row.monoEvery == 0)
-            {
-                if (filter.processSample (0, left) != plain[0].step (left))
-                    firstMismatch = n;
-                continue;
-            }
-
-            const auto y = filter.processStereo ({ left, right });
-            if (y.first() != plain[0].step (left) || y.second() != plain[1].step (right))
+            const auto left = testSignal (0, n), right = row.mono ? left : testSignal (1, n);
+            const auto y = filter.process ({ left, right });
+            const auto expectedLeft = plain[0].step (left);
+            const auto expectedRight = row.mono ? expectedLeft : plain[1].step (right);
+            if (y.first() != expectedLeft || y.second() != expectedRight)
                 firstMismatch = n;
         }
 

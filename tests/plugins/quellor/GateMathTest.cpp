@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <vector>
 
 using qo::plugins::quellor::GainMath;
 using qo::plugins::quellor::LevelThreshold;
@@ -29,6 +31,33 @@ TEST (GateMath, DbToGainFollowsPowWithin1e5)
 
     EXPECT_LT (worst, 1.0e-5) << "at " << worstDb << " dB";
     EXPECT_EQ (GainMath::dbToGain (0.0f), 1.0f); // an open gate passes the audio untouched
+}
+
+// The block conversion works four gains at a time: each must be the single
+// conversion's to the bit, at every position of a block of any length.
+TEST (GateMath, DbToGainsEqualsDbToGainToTheBit)
+{
+    std::vector<float> db;
+    for (int step = -1300000; step <= 60000; step += 7)
+        db.push_back (static_cast<float> (step) * 1.0e-4f);
+    // Around the ends of the exponent's range, where the clamp takes over.
+    for (const auto edge : { -1000.0f, -758.6f, -758.5f, 764.6f, 764.7f, 1000.0f, -0.0f, 1.0e-30f })
+        db.push_back (edge);
+
+    for (const auto length : { 1, 3, 4, 5, 7, 512 })
+    {
+        SCOPED_TRACE (length);
+        auto gains = db;
+        for (std::size_t start = 0; start < gains.size(); start += static_cast<std::size_t> (length))
+            GainMath::dbToGains (gains.data() + start, std::min (length, static_cast<int> (gains.size() - start)));
+
+        auto firstMismatch = -1.0e9f;
+        for (std::size_t i = 0; i < db.size(); ++i)
+            if (gains[i] != GainMath::dbToGain (db[i]) && firstMismatch == -1.0e9f)
+                firstMismatch = db[i];
+
+        EXPECT_EQ (firstMismatch, -1.0e9f) << "first mismatch at this many dB";
+    }
 }
 
 TEST (GateMath, LevelToDbFloorsSilence)
