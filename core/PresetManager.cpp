@@ -3,6 +3,7 @@
 #include "UserFolder.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -113,17 +114,28 @@ namespace
     // own and runs past the end of that text.
     bool holdsOnlyWellFormedReferences (const juce::String& text)
     {
-        for (auto at = text.indexOfChar ('&'); at >= 0; at = text.indexOfChar (at + 1, '&'))
+        // Byte by byte in one pass (no byte of a multi-byte UTF-8 sequence is
+        // ASCII): searching the string by index starts over from its beginning
+        // every time, which made the check quadratic in the length of the file.
+        const auto isDigit = [] (char ch) { return ch >= '0' && ch <= '9'; };
+        const auto isHexDigit = [&] (char ch) { return isDigit (ch) || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'); };
+        const auto isNameChar = [&] (char ch)
         {
-            const auto end = text.indexOfChar (at, ';');
-            auto name = text.substring (at + 1, end);
-            const auto hex = name.startsWithIgnoreCase ("#x");
-            const auto allowed = hex ? "0123456789abcdefABCDEF"
-                                     : name.startsWithChar ('#') ? "0123456789"
-                                                                 : "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-";
-            name = name.substring (hex ? 2 : name.startsWithChar ('#') ? 1 : 0);
+            return isDigit (ch) || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '.' || ch == '_' || ch == '-';
+        };
 
-            if (end < 0 || name.isEmpty() || ! name.containsOnly (allowed))
+        for (auto* c = std::strchr (text.toRawUTF8(), '&'); c != nullptr; c = std::strchr (c, '&'))
+        {
+            ++c;
+            const auto numeric = *c == '#';
+            const auto hex = numeric && (c[1] == 'x' || c[1] == 'X');
+            c += hex ? 2 : numeric ? 1 : 0;
+
+            const auto* const name = c;
+            while (hex ? isHexDigit (*c) : numeric ? isDigit (*c) : isNameChar (*c))
+                ++c;
+
+            if (c == name || *c != ';')
                 return false;
         }
 
