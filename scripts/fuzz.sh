@@ -4,8 +4,9 @@
 #   scripts/fuzz.sh --seconds 3600     longer runs
 #   scripts/fuzz.sh --runs 10000000    a fixed number of inputs each
 #   scripts/fuzz.sh --only PresetFile  one fuzzer (State or PresetFile)
-# Any other argument starting with "-" goes to libFuzzer as it stands, such as
-# -detect_leaks=0, which makes the preset fuzzer about half again as fast.
+# Any other argument starting with "-" goes to libFuzzer as it stands, after
+# the defaults below, so it can replace them: -detect_leaks=0 makes the preset
+# fuzzer about half again as fast, -max_len=4096 keeps a long run quick.
 # New inputs that reach new code collect in build-fuzz/corpus/; the seeds in
 # tests/fuzz/corpus/ stay as committed. A crash, a hang, too much memory or a
 # broken invariant stops the run, keeps the input in build-fuzz/findings/ and
@@ -48,8 +49,8 @@ for fuzzer in "${fuzzers[@]}"; do
     # Inputs up to 64 KiB, 5 s per input at most: a hang is a finding too.
     status=0
     "$build/tests/fuzz/qo_fuzz_$fuzzer" "$corpus" "$root/tests/fuzz/corpus/$fuzzer" \
-        "${limit[@]}" ${extra[@]+"${extra[@]}"} -max_len=65536 -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$build/findings/$fuzzer-" >"$log" 2>&1 || status=$?
+        -max_len=65536 -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/findings/$fuzzer-" \
+        "${limit[@]}" ${extra[@]+"${extra[@]}"} >"$log" 2>&1 || status=$?
     grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|Done [0-9]+ runs)" "$log" || true
     if [ "$status" -ne 0 ]; then
         tail -n 40 "$log" >&2
