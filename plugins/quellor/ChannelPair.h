@@ -69,11 +69,10 @@ private:
 #endif
 };
 
-// The peak and the sum of squares of both channels over a block, gathered
-// frame by frame while the block is processed anyway: the peak that
-// juce::AudioBuffer::getMagnitude finds and the sum of its getRMSLevel, the
-// squares taken in float and added in double in the same order, so a meter
-// reads what separate passes over the block would give it.
+// The peak and the sum of squares of both channels over a block, both
+// channels in one pass: the peak that juce::AudioBuffer::getMagnitude finds
+// and the sum of its getRMSLevel, the squares taken in float and added in
+// double in the same order, so a meter reads what JUCE's passes would give it.
 class ChannelPair::Levels final
 {
 public:
