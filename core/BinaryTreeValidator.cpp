@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 namespace qo::core
 {
@@ -83,9 +85,19 @@ namespace
             if (! readCount (numProperties))
                 return false;
 
+            // The writer never repeats a name. The framework's reader keeps the
+            // last one, after comparing the two values, and comparing two empty
+            // binary values hands null pointers to memcmp.
+            std::unordered_set<std::string_view> names;
+
             for (int i = 0; i < numProperties; ++i)
-                if (! readName() || ! readVar (depth + 1))
+            {
+                const auto* name = position;
+
+                if (! readName() || ! names.emplace (reinterpret_cast<const char*> (name), static_cast<size_t> (position - name)).second
+                    || ! readVar (depth + 1))
                     return false;
+            }
 
             int numChildren = 0;
             if (! readCount (numChildren))

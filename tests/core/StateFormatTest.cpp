@@ -389,6 +389,7 @@ std::vector<BadBlob> badBlobs()
         { "count of more than four bytes", Encoder().name ("PARAMS").bytes ({ 5, 1, 0, 0, 0, 0 }).count (0).block() },
         { "child count larger than the children present", Encoder().name ("PARAMS").count (0).count (2).append (validChild).block() },
         { "child with an empty type", Encoder().name ("PARAMS").count (0).count (2).append (validChild).bytes ({ 0, 0, 0 }).block() },
+        { "a property named twice", Encoder().name ("PARAMS").count (2).name ("note").count (1).bytes ({ 8 }).name ("note").count (1).bytes ({ 8 }).count (0).block() },
         { "property with an empty name", Encoder().name ("PARAMS").count (1).bytes ({ 0 }).doubleValue (1.0).count (0).block() },
         { "int value of the wrong size", Encoder().name ("PARAMS").count (1).name ("stateVersion").bytes ({ 3, 1, 2, 0 }).count (0).block() },
         { "string value without its zero byte", Encoder().name ("PARAMS").count (1).name ("note").bytes ({ 3, 5, 'a', 'b' }).count (0).block() },
