@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -51,12 +52,12 @@ TEST (GateMath, DbToGainsEqualsDbToGainToTheBit)
         for (std::size_t start = 0; start < gains.size(); start += static_cast<std::size_t> (length))
             GainMath::dbToGains (gains.data() + start, std::min (length, static_cast<int> (gains.size() - start)));
 
-        auto firstMismatch = -1.0e9f;
-        for (std::size_t i = 0; i < db.size(); ++i)
-            if (gains[i] != GainMath::dbToGain (db[i]) && firstMismatch == -1.0e9f)
+        std::optional<float> firstMismatch;
+        for (std::size_t i = 0; i < db.size() && ! firstMismatch; ++i)
+            if (gains[i] != GainMath::dbToGain (db[i]))
                 firstMismatch = db[i];
 
-        EXPECT_EQ (firstMismatch, -1.0e9f) << "first mismatch at this many dB";
+        EXPECT_FALSE (firstMismatch) << "first mismatch at " << firstMismatch.value_or (0.0f) << " dB";
     }
 }
 
