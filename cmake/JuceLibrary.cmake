@@ -14,10 +14,11 @@ target_compile_definitions(qo_juce PUBLIC ${QO_JUCE_DEFINITIONS})
 
 # Debian's JUCE links the system libpng and libjpeg, but only into targets
 # made by its own juce_add_* functions; plain targets must ask for them.
+# (The Windows build sets its own list in cmake/Mingw.cmake.)
 if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
     set(QO_JUCE_SYSTEM_LIBS juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-    target_link_libraries(qo_juce PUBLIC ${QO_JUCE_SYSTEM_LIBS})
 endif()
+target_link_libraries(qo_juce PUBLIC ${QO_JUCE_SYSTEM_LIBS})
 
 add_library(qo_juce_headers INTERFACE)
 target_include_directories(qo_juce_headers SYSTEM INTERFACE

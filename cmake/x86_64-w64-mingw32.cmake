@@ -18,8 +18,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_C_FLAGS_INIT "-gdwarf-4")
 set(CMAKE_CXX_FLAGS_INIT "-gdwarf-4")
 
-# Programs run without the compiler's DLLs beside them.
+# Programs and plug-ins run without the compiler's DLLs beside them: a
+# Windows user's machine has none.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 
 # ctest starts the programs under Wine; the caller chooses the Wine prefix.
 find_program(QO_WINE64 wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)

@@ -17,7 +17,7 @@ packages=(cmake ninja-build pkg-config g++ libasound2-dev libfreetype-dev
 # npm only when the machine has none (a Node.js install may bring its own).
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 [ "${1:-}" != "--windows" ] || QO_WINDOWS_TESTS=1
-[ "${QO_WINDOWS_TESTS:-0}" != "1" ] || packages+=(g++-mingw-w64-x86-64-posix wine64)
+[ "${QO_WINDOWS_TESTS:-0}" != "1" ] || packages+=(g++-mingw-w64-x86-64-posix wine64 libwine-dev libz-mingw-w64-dev)
 [ "${1:-}" != "--fuzz" ] || QO_FUZZ_TOOLS=1
 [ "${QO_FUZZ_TOOLS:-0}" != "1" ] || packages+=(clang libclang-rt-14-dev)
 
@@ -42,32 +42,40 @@ juce_major() {
     sed -n 's/^ *project(JUCE VERSION \([0-9]*\)\..*/\1/p' "$1/CMakeLists.txt" 2>/dev/null
 }
 
-if [ "$(juce_major "$juce_dir")" != "8" ]; then
+# Unpacks Debian source package $2 of suite $1 (deb-src from the machine's own
+# mirror, in an apt state of our own) into folder $3.
+fetch_source() {
+    local suite=$1 package=$2 dest=$3 mirror apt_dir dsc
     mirror=$(sed -n 's/^URIs: *\([^ ]*\/debian\)\/\{0,1\}$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
     [ -n "$mirror" ] || mirror=$(sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\/debian\)\/\{0,1\} .*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
     [ -n "$mirror" ] || fail "no Debian mirror found in the machine's apt sources"
 
-    apt_dir="$cache/apt"
+    apt_dir="$cache/apt-$suite"
     rm -rf "$apt_dir" "$cache/src"
     mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$cache/src"
-    echo "deb-src $mirror trixie main" > "$apt_dir/sources.list.d/trixie-src.list"
-    apt_opts=(-o Dir::Etc::sourcelist=/dev/null
-              -o Dir::Etc::sourceparts="$apt_dir/sources.list.d"
-              -o Dir::State::Lists="$apt_dir/lists"
-              -o APT::Get::List-Cleanup=0)
+    echo "deb-src $mirror $suite main" > "$apt_dir/sources.list.d/$suite-src.list"
+    local apt_opts=(-o Dir::Etc::sourcelist=/dev/null
+                    -o Dir::Etc::sourceparts="$apt_dir/sources.list.d"
+                    -o Dir::State::Lists="$apt_dir/lists"
+                    -o APT::Get::List-Cleanup=0)
     apt-get "${apt_opts[@]}" update -qq >/dev/null 2>&1 \
-        || fail "could not read the trixie source index from $mirror (no network?)"
-    (cd "$cache/src" && apt-get "${apt_opts[@]}" source --download-only -qq juce >/dev/null 2>&1) \
-        || fail "could not download the juce source package from $mirror"
-    dsc=$(ls "$cache/src"/juce_*.dsc 2>/dev/null | head -n 1)
-    [ -n "$dsc" ] || fail "the juce source package has no .dsc file"
-    rm -rf "$juce_dir.tmp"
-    dpkg-source --no-check -x "$dsc" "$juce_dir.tmp" >/dev/null 2>&1 || fail "dpkg-source could not unpack $dsc"
+        || fail "could not read the $suite source index from $mirror (no network?)"
+    (cd "$cache/src" && apt-get "${apt_opts[@]}" source --download-only -qq "$package" >/dev/null 2>&1) \
+        || fail "could not download the $package source package from $mirror"
+    dsc=$(ls "$cache/src"/"${package}"_*.dsc 2>/dev/null | head -n 1)
+    [ -n "$dsc" ] || fail "the $package source package has no .dsc file"
+    rm -rf "$dest"
+    dpkg-source --no-check -x "$dsc" "$dest" >/dev/null 2>&1 || fail "dpkg-source could not unpack $dsc"
+    # dpkg-source leaves a copy of the upstream tarball beside the folder.
+    rm -rf "$cache/src" "$apt_dir" "$(dirname "$dest")/${package}"_*.orig.tar.*
+}
+
+if [ "$(juce_major "$juce_dir")" != "8" ]; then
+    fetch_source trixie juce "$juce_dir.tmp"
     major=$(juce_major "$juce_dir.tmp")
     [ "$major" = "8" ] || { rm -rf "$juce_dir.tmp"; fail "expected JUCE 8, the source package holds JUCE ${major:-unknown}"; }
     rm -rf "$juce_dir"
     mv "$juce_dir.tmp" "$juce_dir"
-    rm -rf "$cache/src" "$apt_dir"
 fi
 
 # The interface's typefaces: Inter from Debian, Hanken Grotesk (not packaged by
@@ -89,6 +97,49 @@ if [ ! -s "$fonts_dir/HankenGrotesk.ttf" ]; then
     cp "$tmp/package/LICENSE_FONT" "$fonts_dir/HankenGrotesk-OFL.txt"
     mv "$tmp/package/400Regular/HankenGrotesk_400Regular.ttf" "$fonts_dir/HankenGrotesk.ttf"
     rm -rf "$tmp"
+fi
+
+# The Windows cross build: a copy of JUCE with our MinGW patch series (the
+# shared tree stays as Debian ships it), and libjpeg and libpng cross-built
+# from Debian 12's sources (zlib is Debian's own mingw-w64 package).
+if [ "${QO_WINDOWS_TESTS:-0}" = "1" ]; then
+    root=$(cd "$(dirname "$0")/.." && pwd)
+    patches=("$root"/cmake/mingw/*.patch)
+    stamp=$(cat "${patches[@]}" | sha256sum | cut -d ' ' -f 1)
+    win_juce="$cache/juce-windows"
+    if [ "$(cat "$win_juce/.qo-patches" 2>/dev/null)" != "$stamp" ]; then
+        rm -rf "$win_juce.tmp"
+        cp -a "$juce_dir" "$win_juce.tmp"
+        # Debian's 32bit.patch adds operator<< (String&, unsigned int), which is
+        # operator<< (String&, juce_wchar) again where wchar is unsigned int.
+        patch -s -R -p1 -d "$win_juce.tmp" < "$juce_dir/debian/patches/32bit.patch" \
+            || fail "could not reverse Debian's 32bit.patch in the Windows copy of JUCE"
+        for p in "${patches[@]}"; do
+            patch -s -p1 -d "$win_juce.tmp" < "$p" || fail "$p does not apply to JUCE"
+        done
+        echo "$stamp" > "$win_juce.tmp/.qo-patches"
+        rm -rf "$win_juce"
+        mv "$win_juce.tmp" "$win_juce"
+    fi
+
+    deps="$cache/mingw"
+    cross_build() {
+        local package=$1 library=$2
+        shift 2
+        [ ! -s "$deps/lib/$library" ] || return 0
+        echo "setup: cross-building $package for Windows" >&2
+        fetch_source bookworm "$package" "$cache/$package"
+        cmake -G Ninja -S "$cache/$package" -B "$cache/$package/build" -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_TOOLCHAIN_FILE="$root/cmake/x86_64-w64-mingw32.cmake" -DCMAKE_INSTALL_PREFIX="$deps" \
+            -DCMAKE_C_COMPILER_LAUNCHER= -Wno-dev "$@" >/dev/null || fail "could not configure $package for Windows"
+        cmake --build "$cache/$package/build" --target install >/dev/null || fail "could not build $package for Windows"
+        # JUCE reads libjpeg's internal header, which Debian's libjpeg-dev installs too.
+        [ "$package" != libjpeg-turbo ] || cp "$cache/$package/jpegint.h" "$deps/include/"
+        rm -rf "$cache/$package"
+    }
+    cross_build libjpeg-turbo libjpeg.a -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+    cross_build libpng1.6 libpng16.a -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+        -DZLIB_ROOT=/usr/x86_64-w64-mingw32
 fi
 
 echo "$juce_dir"

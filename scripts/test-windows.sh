@@ -1,25 +1,40 @@
 #!/usr/bin/env bash
-# Builds the diagnostics and their tests for 64-bit Windows with mingw-w64 and
-# runs them under Wine, in a Wine prefix made for this run and thrown away after.
+# Builds Quellor and its Windows tests for 64-bit Windows with mingw-w64
+# (folder build-windows/) and runs them under Wine, in a Wine prefix made for
+# this run and thrown away after: the diagnostics on their own, the bundle in
+# a host program of ours, and quellor-render.exe. The bundle's output and
+# state and the renderer's files are compared with the Linux build's
+# (build-tests/), whose part of the comparison runs first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-bash "$root/scripts/setup.sh" --windows >/dev/null
+juce_dir=$(QO_WINDOWS_TESTS=1 bash "$root/scripts/setup.sh" | tail -n 1)
+
+run=()
+[ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 1600x1200x24")
+
+linux="$root/build-tests"
+cmake -G Ninja -S "$root" -B "$linux" -DQO_JUCE_DIR="$juce_dir" >/dev/null
+cmake --build "$linux" --target qo_host_tests quellor-render
+"${run[@]}" "$linux/tests/qo_host_tests" --gtest_filter='*LeavesItsStateAndOutputForTheWindowsBuild'
 
 build="$root/build-windows"
-cmake -G Ninja -S "$root" -B "$build" -DQO_DIAGNOSTICS_ONLY=ON \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/x86_64-w64-mingw32.cmake"
-cmake --build "$build"
-
 wine_bin=/usr/lib/wine
-run=$(mktemp -d "${TMPDIR:-/tmp}/qo-wine-XXXXXX")
-# The home goes with the prefix, so Wine's links to the user's folders stay inside it.
-export WINEPREFIX="$run/prefix" HOME="$run/home" WINEDEBUG=-all
+# The build runs JUCE's manifest helper under Wine in a prefix of its own.
+export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all
 # No Mono or Gecko to install, no menu entries to write.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+cmake -G Ninja -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/x86_64-w64-mingw32.cmake" \
+    -DQO_JUCE_DIR="$(dirname "$juce_dir")/juce-windows" -DQO_LINUX_BUILD_DIR="$linux"
+cmake --build "$build"
+"$wine_bin/wineserver" -k 2>/dev/null || true
+
+tests=$(mktemp -d "${TMPDIR:-/tmp}/qo-wine-XXXXXX")
+# The home goes with the prefix, so Wine's links to the user's folders stay inside it.
+export WINEPREFIX="$tests/prefix" HOME="$tests/home"
 mkdir -p "$HOME"
-trap '"$wine_bin/wineserver" -k 2>/dev/null || true; rm -rf "$run"' EXIT
+trap '"$wine_bin/wineserver" -k 2>/dev/null || true; rm -rf "$tests"' EXIT
 
 "$wine_bin/wine64" wineboot --init >/dev/null 2>&1
 "$wine_bin/wineserver" -w
-ctest --test-dir "$build" --output-on-failure
+"${run[@]}" ctest --test-dir "$build" --output-on-failure

@@ -11,8 +11,12 @@ static void useTemporaryHome()
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
                           .getNonexistentChildFile ("qo-test-home", "", false);
     home.createDirectory();
+#if JUCE_WINDOWS
+    _putenv_s ("APPDATA", home.getFullPathName().toRawUTF8());
+#else
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+#endif
 }
 
 // Value trees, timers and change broadcasters need JUCE's message manager.

@@ -1,3 +1,4 @@
+#include "FreezeReport.h"
 #include "XScreen.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -431,45 +432,11 @@ TEST_F (EditorWindow, BlockedMessageThreadIsReportedWithItsStack)
     const auto messageThread = static_cast<unsigned long> (gettid());
     qo::test::blockMessageThreadForSevenSeconds();
 
-    juce::StringArray messages;
-    const auto readReport = [&]
-    {
-        juce::FileInputStream in (log);
-        in.setPosition (logStart);
-        messages.clear();
-        messages.addLines (in.readEntireStreamAsString());
-
-        for (auto& line : messages)
-            line = line.fromFirstOccurrenceOf ("] ", false, false);
-
-        return messages.contains ("!!! Freeze-Daten geschrieben");
-    };
-
+    FreezeReport report;
     // The report may still be under way when the thread comes back.
-    ASSERT_TRUE (pumpUntil (readReport, 30000)) << "no freeze report in " << log.getFullPathName();
-
-    unsigned long long uiAge = 0, audioAge = 0;
-    int editors = 0;
-    int freezeLine = -1;
-
-    for (int i = 0; i < messages.size() && freezeLine < 0; ++i)
-        if (std::sscanf (messages[i].toRawUTF8(), "!!! FREEZE DETECTED: UI-Thread seit %llu ms ohne Herzschlag (Audio vor %llu ms, Editoren %d)",
-                         &uiAge, &audioAge, &editors)
-            == 3)
-            freezeLine = i;
-
-    ASSERT_GE (freezeLine, 0) << messages.joinIntoString ("\n");
-    EXPECT_GT (uiAge, 5000u);
-    EXPECT_EQ (editors, 1);
-
-    const auto header = messages.indexOf ("--- Stack Thread " + juce::String (messageThread) + " ---", false, freezeLine);
-    ASSERT_GE (header, 0) << "no stack of the message thread " << messageThread << ":\n" << messages.joinIntoString ("\n");
-
-    bool named = false;
-
-    for (int i = header + 1; i < messages.size() && messages[i].startsWith ("    "); ++i)
-        named = named || messages[i].contains ("blockMessageThreadForSevenSeconds");
-
-    EXPECT_TRUE (named) << messages.joinIntoString ("\n");
-    EXPECT_GT (messages.indexOf ("!!! Freeze-Daten geschrieben", false, header), header);
+    ASSERT_TRUE (pumpUntil ([&] { return report.read (log, logStart); }, 30000)) << "no freeze report in " << log.getFullPathName();
+    EXPECT_GT (report.uiAgeMs, 5000u);
+    EXPECT_EQ (report.openEditors, 1);
+    EXPECT_TRUE (report.stackNames (messageThread, "blockMessageThreadForSevenSeconds"))
+        << "no stack of the message thread " << messageThread << " naming the blocking function:\n" << report.text();
 }

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#if JUCE_WINDOWS
+ #include <process.h>
+#else
+ #include <unistd.h>
+#endif
+
 // Loads the built bundle through JUCE's VST3 hosting, exactly as a host would:
 // nothing here links our own classes.
 class HostedQuellor : public testing::Test
@@ -25,3 +31,16 @@ protected:
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
+
+// The plug-in's log of this process, in the test's own user folder (TestMain).
+inline juce::File processLog()
+{
+#if JUCE_WINDOWS
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("APPDATA", {});
+    const auto pid = _getpid();
+#else
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    const auto pid = getpid();
+#endif
+    return juce::File (folder).getChildFile ("Zo Radid/diag/Quellor-" + juce::String (pid) + ".log");
+}

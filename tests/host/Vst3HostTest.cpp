@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 TEST_F (HostedQuellor, Identity)
 {
     EXPECT_EQ (description.name, "Quellor");
@@ -246,8 +244,7 @@ TEST_F (HostedQuellor, LogsItsLifeInOneFilePerProcess)
     instance->releaseResources();
     instance.reset(); // the last live instance: the watchdog stops
 
-    const auto log = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
-                         .getChildFile ("Zo Radid/diag/Quellor-" + juce::String (getpid()) + ".log");
+    const auto log = processLog();
     ASSERT_TRUE (log.existsAsFile()) << log.getFullPathName();
 
     juce::StringArray lines;

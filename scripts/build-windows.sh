@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Cross-builds Quellor for 64-bit Windows with mingw-w64 (folder
+# build-windows/) and puts Quellor.vst3 and quellor-render.exe into
+# build-windows/out/. JUCE runs its manifest helper under Wine during the
+# build, in a Wine prefix of the build's own.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+juce_dir=$(QO_WINDOWS_TESTS=1 bash "$root/scripts/setup.sh" | tail -n 1)
+
+build="$root/build-windows"
+export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all
+# No Mono or Gecko to install, no menu entries to write.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+
+cmake -G Ninja -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/x86_64-w64-mingw32.cmake" \
+    -DQO_JUCE_DIR="$(dirname "$juce_dir")/juce-windows"
+cmake --build "$build" --target Quellor_VST3 quellor-render
+
+out="$build/out"
+rm -rf "$out"
+mkdir -p "$out"
+cp -r "$build/plugins/quellor/Quellor_artefacts/RelWithDebInfo/VST3/Quellor.vst3" "$out/"
+cp "$build/plugins/quellor/render/quellor-render.exe" "$out/"
+echo "build-windows: $out/Quellor.vst3 and $out/quellor-render.exe"

@@ -1,0 +1,160 @@
+#include "HostedQuellor.h"
+#include "TestSignal.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// The Windows build must sound and restore exactly as the Linux build of the
+// same commit: the Linux run leaves its state blob and its output for a fixed
+// signal in QO_CROSS_PLATFORM_DIR, and the Windows run, under Wine, compares.
+namespace
+{
+// Every parameter away from its default, as the user would type it.
+const std::pair<const char*, const char*> settings[] = {
+    { "Threshold", "-32.5 dB" }, { "Attack", "3.0 ms" }, { "Hold", "120 ms" },
+    { "Release", "450 ms" },     { "Range", "-24.0 dB" }, { "SC Filter", "180 Hz" },
+};
+
+juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (100) == name)
+            return *p;
+
+    throw std::runtime_error ("no parameter " + name.toStdString());
+}
+
+void applySettings (juce::AudioPluginInstance& plugin)
+{
+    for (const auto& [name, text] : settings)
+    {
+        auto& p = parameter (plugin, name);
+        p.setValueNotifyingHost (p.getValueForText (text));
+    }
+}
+
+void expectSettings (juce::AudioPluginInstance& plugin)
+{
+    for (const auto& [name, text] : settings)
+    {
+        auto& p = parameter (plugin, name);
+        EXPECT_EQ (p.getText (p.getValue(), 100), text) << name;
+    }
+}
+
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return state;
+}
+
+// Three seconds of bursts at 48 kHz, stereo, in blocks of changing size.
+std::vector<float> renderBursts (juce::AudioPluginInstance& plugin)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int maxBlock = 512;
+    plugin.setRateAndBufferSizeDetails (sampleRate, maxBlock);
+    plugin.prepareToPlay (sampleRate, maxBlock);
+
+    std::vector<float> output;
+    juce::AudioBuffer<float> buffer (2, maxBlock);
+    juce::MidiBuffer midi;
+
+    for (int64_t position = 0, block = 0; position < 3 * 48000; ++block)
+    {
+        const auto samples = block % 3 == 0 ? maxBlock : 100 + static_cast<int> ((block * 37) % 400);
+        buffer.setSize (2, samples, false, false, true);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < samples; ++i)
+                buffer.setSample (c, i, testSignal (c, position + i, sampleRate));
+
+        plugin.processBlock (buffer, midi);
+
+        for (int i = 0; i < samples; ++i)
+            for (int c = 0; c < 2; ++c)
+                output.push_back (buffer.getSample (c, i));
+
+        position += samples;
+    }
+
+    plugin.releaseResources();
+    return output;
+}
+
+const juce::File exchange { QO_CROSS_PLATFORM_DIR };
+const auto linuxState = exchange.getChildFile ("state.bin");
+const auto linuxOutput = exchange.getChildFile ("bursts.f32");
+} // namespace
+
+TEST_F (HostedQuellor, StateRoundTripsByteForByte)
+{
+    applySettings (*instance);
+    const auto state = stateOf (*instance);
+
+    juce::String error;
+    auto restored = format.createInstanceFromDescription (description, 48000.0, 512, error);
+    ASSERT_NE (restored, nullptr) << error;
+    restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    expectSettings (*restored);
+    EXPECT_EQ (stateOf (*restored), state);
+}
+
+#if JUCE_WINDOWS
+
+TEST_F (HostedQuellor, RestoresTheLinuxBuildsState)
+{
+    juce::MemoryBlock state;
+    ASSERT_TRUE (linuxState.loadFileAsData (state)) << "run the Linux host tests first: no " << linuxState.getFullPathName();
+
+    instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    expectSettings (*instance);
+    // One format on both systems: the same settings give the same bytes.
+    EXPECT_EQ (stateOf (*instance), state);
+}
+
+TEST_F (HostedQuellor, SoundsLikeTheLinuxBuild)
+{
+    juce::MemoryBlock linux;
+    ASSERT_TRUE (linuxOutput.loadFileAsData (linux)) << "run the Linux host tests first: no " << linuxOutput.getFullPathName();
+
+    applySettings (*instance);
+    const auto output = renderBursts (*instance);
+    ASSERT_EQ (output.size() * sizeof (float), linux.getSize());
+
+    const auto* expected = static_cast<const float*> (linux.getData());
+    float worst = 0.0f;
+    size_t worstAt = 0;
+    for (size_t i = 0; i < output.size(); ++i)
+        if (const auto difference = std::abs (output[i] - expected[i]); difference > worst)
+            std::tie (worst, worstAt) = std::tuple (difference, i);
+
+    EXPECT_LE (worst, 1.0e-6f) << "frame " << worstAt / 2 << ", channel " << worstAt % 2;
+}
+
+#else
+
+// Two fresh instances give the same bits, or a comparison across systems
+// would mean nothing; then both results go where the Windows run finds them.
+TEST_F (HostedQuellor, LeavesItsStateAndOutputForTheWindowsBuild)
+{
+    applySettings (*instance);
+    const auto output = renderBursts (*instance);
+
+    juce::String error;
+    auto second = format.createInstanceFromDescription (description, 48000.0, 512, error);
+    ASSERT_NE (second, nullptr) << error;
+    applySettings (*second);
+    ASSERT_EQ (renderBursts (*second), output);
+
+    ASSERT_TRUE (exchange.createDirectory());
+    const auto state = stateOf (*instance);
+    ASSERT_TRUE (linuxState.replaceWithData (state.getData(), state.getSize()));
+    ASSERT_TRUE (linuxOutput.replaceWithData (output.data(), output.size() * sizeof (float)));
+}
+
+#endif
