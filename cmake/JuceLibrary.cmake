@@ -11,6 +11,10 @@ target_link_libraries(qo_juce
     PRIVATE ${QO_JUCE_MODULES}
     PUBLIC juce::juce_recommended_config_flags)
 target_compile_definitions(qo_juce PUBLIC ${QO_JUCE_DEFINITIONS})
+# The Windows host tests share this copy rather than compile a third one.
+if(WIN32)
+    target_compile_definitions(qo_juce PRIVATE JUCE_PLUGINHOST_VST3=1)
+endif()
 
 # Debian's JUCE links the system libpng and libjpeg, but only into targets
 # made by its own juce_add_* functions; plain targets must ask for them.

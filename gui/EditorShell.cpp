@@ -113,6 +113,14 @@ EditorShell::EditorShell (core::ProcessorBase& p, juce::Colour accent, int width
     debounceTimer.callback = [this] { saveScaleFile(); };
 }
 
+void EditorShell::parentHierarchyChanged()
+{
+    // Under Wine, JUCE's Direct2D windows stay black; its software renderer draws.
+    if (auto* peer = getPeer(); peer != nullptr && core::platform::runsUnderWine())
+        if (const auto software = peer->getAvailableRenderingEngines().indexOf ("Software Renderer"); software >= 0)
+            peer->setCurrentRenderingEngine (software);
+}
+
 EditorShell::~EditorShell()
 {
     uiBeatTimer.stopTimer();

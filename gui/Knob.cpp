@@ -1,5 +1,6 @@
 #include "Knob.h"
 #include "TooltipLayer.h"
+#include "core/platform/Platform.h"
 
 #include "qo_Typography.h"
 
@@ -126,10 +127,15 @@ void Knob::renderBodyCache (float scale)
         return;
     }
 
+    // Under Wine the editor paints with JUCE's software renderer (EditorShell)
+    // and Wine's Direct2D misdraws the native images: the cache follows suit.
+    const juce::NativeImageType native;
+    const juce::SoftwareImageType software;
+    const auto& type = core::platform::runsUnderWine() ? static_cast<const juce::ImageType&> (software) : native;
     bodyCache = juce::Image (juce::Image::ARGB,
                              juce::jmax (juce::roundToInt (((float) knobArea.getWidth() + 2.0f * cacheMargin) * scale), 1),
                              juce::jmax (juce::roundToInt (((float) knobArea.getHeight() + 2.0f * cacheMargin) * scale), 1),
-                             true);
+                             true, type);
 
     juce::Graphics g (bodyCache);
     g.addTransform (juce::AffineTransform::translation (cacheMargin, cacheMargin).scaled (scale));

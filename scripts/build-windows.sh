@@ -23,4 +23,7 @@ rm -rf "$out"
 mkdir -p "$out"
 cp -r "$build/plugins/quellor/Quellor_artefacts/RelWithDebInfo/VST3/Quellor.vst3" "$out/"
 cp "$build/plugins/quellor/render/quellor-render.exe" "$out/"
+# What a user installs goes without debug information (Windows' own debuggers
+# cannot read it anyway); the build folder keeps it for addr2line.
+x86_64-w64-mingw32-strip "$out/Quellor.vst3/Contents/x86_64-win/Quellor.vst3" "$out/quellor-render.exe"
 echo "build-windows: $out/Quellor.vst3 and $out/quellor-render.exe"

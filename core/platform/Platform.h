@@ -14,6 +14,10 @@ std::uint64_t tickMs() noexcept;
 unsigned long currentThreadId() noexcept;
 unsigned long currentProcessId() noexcept;
 
+// True for a Windows build running under Wine, whose graphics stack lacks
+// what JUCE's Direct2D renderer presents with.
+bool runsUnderWine() noexcept;
+
 struct LocalTime
 {
     int hours = 0, minutes = 0, seconds = 0, milliseconds = 0;

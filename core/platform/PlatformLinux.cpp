@@ -29,6 +29,11 @@ unsigned long currentProcessId() noexcept
     return static_cast<unsigned long> (getpid());
 }
 
+bool runsUnderWine() noexcept
+{
+    return false;
+}
+
 LocalTime localTime() noexcept
 {
     timespec now {};

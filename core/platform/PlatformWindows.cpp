@@ -24,6 +24,13 @@ unsigned long currentProcessId() noexcept
     return GetCurrentProcessId();
 }
 
+bool runsUnderWine() noexcept
+{
+    // Wine's ntdll exports its version; Windows' never does.
+    const auto ntdll = GetModuleHandleA ("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress (ntdll, "wine_get_version") != nullptr;
+}
+
 LocalTime localTime() noexcept
 {
     SYSTEMTIME now {};

@@ -1,30 +1,14 @@
 #include "FreezeReport.h"
+#include "HostWindow.h"
 #include "XScreen.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <thread>
 
 #include <unistd.h>
-
-namespace qo::test
-{
-// Exported from the test binary, so that a freeze report can name it.
-__attribute__ ((noinline)) void blockMessageThreadForSevenSeconds();
-
-void blockMessageThreadForSevenSeconds()
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (7);
-
-    while (std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-}
-} // namespace qo::test
 
 // The plug-in's editor in a real top-level window of a virtual X server,
 // loaded through JUCE's VST3 hosting: its size, its pixels as the server
@@ -108,43 +92,10 @@ juce::File userConfigFolder()
     return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}));
 }
 
-// The host's top-level window: the editor and nothing else, no frame.
-class HostWindow final : public juce::Component
+unsigned long xWindow (const HostWindow& window)
 {
-public:
-    explicit HostWindow (std::unique_ptr<juce::AudioProcessorEditor> e)
-        : editor (std::move (e))
-    {
-        addAndMakeVisible (*editor);
-        setSize (editor->getWidth(), editor->getHeight());
-        // The default virtual screen, 1280 x 1024, holds the window at 200 % only from here.
-        setTopLeftPosition (0, 0);
-        addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        setVisible (true);
-    }
-
-    ~HostWindow() override
-    {
-        // The editor goes first, while the window it is embedded in still exists.
-        editor = nullptr;
-    }
-
-    void childBoundsChanged (juce::Component* child) override
-    {
-        if (child == editor.get())
-            setSize (child->getWidth(), child->getHeight());
-    }
-
-    unsigned long xWindow() const
-    {
-        auto* peer = getPeer();
-        return peer != nullptr ? static_cast<unsigned long> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle())) : 0;
-    }
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostWindow)
-};
+    return static_cast<unsigned long> (reinterpret_cast<juce::pointer_sized_uint> (window.nativeHandle()));
+}
 
 class EditorWindow : public testing::Test
 {
@@ -208,7 +159,7 @@ protected:
             return false;
 
         window = std::make_unique<HostWindow> (std::move (editor));
-        return pumpUntil ([this] { return ! windowArea().isEmpty() && screen.deepestWindowAt (windowArea().getCentre()) != window->xWindow(); });
+        return pumpUntil ([this] { return ! windowArea().isEmpty() && screen.deepestWindowAt (windowArea().getCentre()) != xWindow (*window); });
     }
 
     void closeEditor()
@@ -219,7 +170,7 @@ protected:
 
     juce::Rectangle<int> windowArea() const
     {
-        return window != nullptr ? screen.windowArea (window->xWindow()) : juce::Rectangle<int>();
+        return window != nullptr ? screen.windowArea (xWindow (*window)) : juce::Rectangle<int>();
     }
 
     juce::Point<int> onScreen (juce::Point<int> base, int factor) const
@@ -430,13 +381,13 @@ TEST_F (EditorWindow, BlockedMessageThreadIsReportedWithItsStack)
     // A few heartbeats first, as in any host.
     pumpFor (1200);
     const auto messageThread = static_cast<unsigned long> (gettid());
-    qo::test::blockMessageThreadForSevenSeconds();
+    qo::test::blockMessageThreadFor (std::chrono::seconds (7));
 
     FreezeReport report;
     // The report may still be under way when the thread comes back.
     ASSERT_TRUE (pumpUntil ([&] { return report.read (log, logStart); }, 30000)) << "no freeze report in " << log.getFullPathName();
     EXPECT_GT (report.uiAgeMs, 5000u);
     EXPECT_EQ (report.openEditors, 1);
-    EXPECT_TRUE (report.stackNames (messageThread, "blockMessageThreadForSevenSeconds"))
+    EXPECT_TRUE (report.stackNames (messageThread, "blockMessageThreadFor"))
         << "no stack of the message thread " << messageThread << " naming the blocking function:\n" << report.text();
 }

@@ -2,7 +2,22 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
+
+namespace qo::test
+{
+// The host's frozen interface, as the freeze report must name it: exported
+// from the test binary on Linux, and read from its DWARF 4 by Wine's dbghelp.
+__attribute__ ((noinline)) inline void blockMessageThreadFor (std::chrono::seconds duration)
+{
+    const auto end = std::chrono::steady_clock::now() + duration;
+
+    while (std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+}
+} // namespace qo::test
 
 // The first freeze report in a stretch of the plug-in's log, as the host
 // tests read it after blocking their message thread.

@@ -258,7 +258,13 @@ TEST_F (HostedQuellor, LogsItsLifeInOneFilePerProcess)
         return count;
     };
 
+#if JUCE_WINDOWS
+    // Windows unloads the module with its last instance, and each load starts a session.
+    EXPECT_GE (messages ("=== session start ==="), 1);
+#else
+    // Linux keeps the module for the process's life: one session.
     EXPECT_EQ (messages ("=== session start ==="), 1);
+#endif
     EXPECT_TRUE (lines[0].endsWith ("] === session start ==="));
     EXPECT_GE (messages ("processor CTOR Quellor v1.0.0"), 1);
     EXPECT_EQ (messages ("processor CTOR Quellor v1.0.0"), messages ("processor DTOR Quellor"));

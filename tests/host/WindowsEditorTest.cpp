@@ -1,37 +1,21 @@
-#define NOMINMAX
 #include <windows.h>
 
 #include "FreezeReport.h"
+#include "HostWindow.h"
 #include "HostedQuellor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
-namespace qo::test
-{
-// Seen by name in the freeze report: the test is built with DWARF 4, which Wine's dbghelp reads.
-__attribute__ ((noinline)) void blockMessageThreadForSevenSeconds();
-
-void blockMessageThreadForSevenSeconds()
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (7);
-
-    while (std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-}
-} // namespace qo::test
+#include <cstring>
 
 // The editor in a top-level window under Wine, as a Windows host shows it:
 // what it paints, a blocked message thread reported with its stack, and a
 // close that returns.
 namespace
 {
-// Places at 100 % that nothing else covers, with the colours the Linux
-// build's window shows there (the Linux editor test holds the same).
+// Places at 100 % with the colours the Linux build's window shows there.
 struct Probe
 {
     const char* where;
@@ -42,13 +26,28 @@ struct Probe
 const Probe probes[] = {
     { "content left of the activity view", 8, 160, 0xff9ab4d6 },
     { "content between the first two knobs", 100, 380, 0xff9ab4d6 },
+    { "content in the threshold knob's corner, clear of its shadow", 16, 330, 0xff9ab4d6 },
+    { "the threshold knob's disc", 55, 375, 0xff42424c },
     { "header above the buttons", 450, 6, 0xffa0b8d9 },
     { "bottom bar, its empty right part", 440, 478, 0xffa0b8d9 },
 };
 
+// The host's own Win32 message loop, which also carries JUCE's messages.
 void pumpFor (int ms)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    const auto end = GetTickCount64() + static_cast<ULONGLONG> (ms);
+
+    while (GetTickCount64() < end)
+    {
+        MSG message;
+        while (PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage (&message);
+            DispatchMessageW (&message);
+        }
+
+        Sleep (5);
+    }
 }
 
 template <typename Condition>
@@ -65,68 +64,46 @@ bool pumpUntil (Condition condition, int timeoutMs = 10000)
     return condition();
 }
 
-class HostWindow final : public juce::Component
+// The window's pixels as the system composed them, the plug-in's own child window included.
+juce::Image grab (const HostWindow& window)
 {
-public:
-    explicit HostWindow (std::unique_ptr<juce::AudioProcessorEditor> e)
-        : editor (std::move (e))
+    const auto handle = static_cast<HWND> (window.nativeHandle());
+    RECT area {};
+    if (handle == nullptr || ! GetClientRect (handle, &area))
+        return {};
+
+    const auto width = static_cast<int> (area.right - area.left);
+    const auto height = static_cast<int> (area.bottom - area.top);
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+
+    const auto screen = GetDC (handle);
+    const auto memory = CreateCompatibleDC (screen);
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof (info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const auto bitmap = CreateDIBSection (memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const auto previous = SelectObject (memory, bitmap);
+    BitBlt (memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+
+    // Both are BGRA in memory; GDI leaves alpha at zero.
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < height; ++y)
     {
-        addAndMakeVisible (*editor);
-        setSize (editor->getWidth(), editor->getHeight());
-        setTopLeftPosition (0, 0);
-        addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        setVisible (true);
+        std::memcpy (pixels.getLinePointer (y), static_cast<const char*> (bits) + y * width * 4, static_cast<size_t> (width) * 4);
+        for (int x = 0; x < width; ++x)
+            pixels.getLinePointer (y)[x * 4 + 3] = 0xff;
     }
 
-    ~HostWindow() override
-    {
-        // The editor goes first, while the window it is embedded in still exists.
-        editor = nullptr;
-    }
-
-    HWND handle() const
-    {
-        auto* peer = getPeer();
-        return peer != nullptr ? static_cast<HWND> (peer->getNativeHandle()) : nullptr;
-    }
-
-    // The window's pixels as the system composed them, plug-in's child window included.
-    juce::Image grab() const
-    {
-        RECT area {};
-        if (handle() == nullptr || ! GetClientRect (handle(), &area))
-            return {};
-
-        const auto width = static_cast<int> (area.right - area.left);
-        const auto height = static_cast<int> (area.bottom - area.top);
-        juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-
-        const auto screen = GetDC (handle());
-        const auto memory = CreateCompatibleDC (screen);
-        BITMAPINFO info {};
-        info.bmiHeader.biSize = sizeof (info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        const auto bitmap = CreateDIBSection (memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        const auto previous = SelectObject (memory, bitmap);
-        BitBlt (memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                image.setPixelAt (x, y, juce::Colour (0xff000000 | static_cast<const juce::uint32*> (bits)[y * width + x]));
-
-        SelectObject (memory, previous);
-        DeleteObject (bitmap);
-        DeleteDC (memory);
-        ReleaseDC (handle(), screen);
-        return image;
-    }
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-};
+    SelectObject (memory, previous);
+    DeleteObject (bitmap);
+    DeleteDC (memory);
+    ReleaseDC (handle, screen);
+    return image;
+}
 
 std::string hex (juce::Colour c)
 {
@@ -154,10 +131,10 @@ TEST_F (HostedQuellor, EditorOpensPaintsReportsAFreezeAndCloses)
     EXPECT_EQ (editor->getHeight(), 500);
 
     auto window = std::make_unique<HostWindow> (std::move (editor));
-    ASSERT_TRUE (pumpUntil ([&] { return window->handle() != nullptr && IsWindowVisible (window->handle()); }));
+    ASSERT_TRUE (pumpUntil ([&] { return window->nativeHandle() != nullptr && IsWindowVisible (static_cast<HWND> (window->nativeHandle())); }));
 
     juce::Image image;
-    EXPECT_TRUE (pumpUntil ([&] { image = window->grab(); return image.isValid() && mismatches (image).empty(); }))
+    EXPECT_TRUE (pumpUntil ([&] { image = grab (*window); return image.isValid() && mismatches (image).empty(); }))
         << (image.isValid() ? mismatches (image) : "no image of the window");
 
     if (const auto folder = juce::SystemStats::getEnvironmentVariable ("QO_SCREENSHOT_DIR", {}); folder.isNotEmpty() && image.isValid())
@@ -176,14 +153,16 @@ TEST_F (HostedQuellor, EditorOpensPaintsReportsAFreezeAndCloses)
     const auto logStart = log.getSize();
     pumpFor (1200); // a few heartbeats first, as in any host
     const auto messageThread = static_cast<unsigned long> (GetCurrentThreadId());
-    qo::test::blockMessageThreadForSevenSeconds();
+    // Longer than on Linux: Wine's dbghelp takes seconds to read the unstripped
+    // bundle's DWARF before the first report can walk a stack.
+    qo::test::blockMessageThreadFor (std::chrono::seconds (20));
 
     FreezeReport report;
     // The report may still be under way when the thread comes back.
     ASSERT_TRUE (pumpUntil ([&] { return report.read (log, logStart); }, 30000)) << "no freeze report in " << log.getFullPathName();
     EXPECT_GT (report.uiAgeMs, 5000u);
     EXPECT_EQ (report.openEditors, 1);
-    EXPECT_TRUE (report.stackNames (messageThread, "blockMessageThreadForSevenSeconds")) << report.text();
+    EXPECT_TRUE (report.stackNames (messageThread, "blockMessageThreadFor")) << report.text();
 
     // Closing returns (ctest's time-out catches a hang) and the plug-in notes it.
     window = nullptr;
