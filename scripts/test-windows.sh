@@ -18,14 +18,14 @@ cmake -G Ninja -S "$root" -B "$linux" -DQO_JUCE_DIR="$juce_dir" >/dev/null
 cmake --build "$linux" --target qo_host_tests quellor-render
 "${run[@]}" "$linux/tests/qo_host_tests" --gtest_filter='*LeavesItsStateAndOutputForTheWindowsBuild'
 
+# The bundle and the renderer as a user gets them, then the tests around them.
+bash "$root/scripts/build-windows.sh"
 build="$root/build-windows"
 wine_bin=/usr/lib/wine
 # The build runs JUCE's manifest helper under Wine in a prefix of its own.
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all
 # No Mono or Gecko to install, no menu entries to write.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-cmake -G Ninja -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/x86_64-w64-mingw32.cmake" \
-    -DQO_JUCE_DIR="$(dirname "$juce_dir")/juce-windows" -DQO_LINUX_BUILD_DIR="$linux"
 cmake --build "$build"
 "$wine_bin/wineserver" -k 2>/dev/null || true
 

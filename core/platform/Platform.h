@@ -14,8 +14,7 @@ std::uint64_t tickMs() noexcept;
 unsigned long currentThreadId() noexcept;
 unsigned long currentProcessId() noexcept;
 
-// True for a Windows build running under Wine, whose graphics stack lacks
-// what JUCE's Direct2D renderer presents with.
+// True for the Windows build running under Wine, whose graphics differ from Windows'.
 bool runsUnderWine() noexcept;
 
 struct LocalTime

@@ -36,15 +36,6 @@ void applySettings (juce::AudioPluginInstance& plugin)
     }
 }
 
-void expectSettings (juce::AudioPluginInstance& plugin)
-{
-    for (const auto& [name, text] : settings)
-    {
-        auto& p = parameter (plugin, name);
-        EXPECT_EQ (p.getText (p.getValue(), 100), text) << name;
-    }
-}
-
 juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock state;
@@ -90,21 +81,19 @@ const auto linuxState = exchange.getChildFile ("state.bin");
 const auto linuxOutput = exchange.getChildFile ("bursts.f32");
 } // namespace
 
-TEST_F (HostedQuellor, StateRoundTripsByteForByte)
-{
-    applySettings (*instance);
-    const auto state = stateOf (*instance);
-
-    juce::String error;
-    auto restored = format.createInstanceFromDescription (description, 48000.0, 512, error);
-    ASSERT_NE (restored, nullptr) << error;
-    restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-
-    expectSettings (*restored);
-    EXPECT_EQ (stateOf (*restored), state);
-}
-
 #if JUCE_WINDOWS
+
+namespace
+{
+void expectSettings (juce::AudioPluginInstance& plugin)
+{
+    for (const auto& [name, text] : settings)
+    {
+        auto& p = parameter (plugin, name);
+        EXPECT_EQ (p.getText (p.getValue(), 100), text) << name;
+    }
+}
+} // namespace
 
 TEST_F (HostedQuellor, RestoresTheLinuxBuildsState)
 {

@@ -117,6 +117,11 @@ TEST_F (HostedQuellor, StateRestoresEveryValueIntoANewInstance)
         EXPECT_EQ (restoredParameters[i]->getText (restoredParameters[i]->getValue(), 100),
                    parameters[i]->getText (parameters[i]->getValue(), 100))
             << parameters[i]->getName (100);
+
+    // Byte for byte: what the host saves again is what it restored.
+    juce::MemoryBlock again;
+    restored->getStateInformation (again);
+    EXPECT_EQ (again, state);
 }
 
 TEST_F (HostedQuellor, ReportsTheLookaheadAsLatency)
