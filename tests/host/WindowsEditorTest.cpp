@@ -110,7 +110,7 @@ std::string hex (juce::Colour c)
     return c.toDisplayString (false).toStdString();
 }
 
-// The first probe that does not show its colour, or empty.
+// Each probe that does not show its colour, with what it shows; empty when all do.
 std::string mismatches (const juce::Image& image)
 {
     std::string result;
