@@ -264,8 +264,15 @@ TEST_F (HostedQuellor, LogsItsLifeInOneFilePerProcess)
     };
 
 #if JUCE_WINDOWS
-    // Windows unloads the module with its last instance, and each load starts a session.
-    EXPECT_GE (messages ("=== session start ==="), 1);
+    // Windows unloads the module with its last instance, and each load starts
+    // a session: never while an instance of the last one still lives.
+    for (int i = 1; i < lines.size(); ++i)
+    {
+        if (lines[i].endsWith ("] === session start ==="))
+        {
+            EXPECT_TRUE (lines[i - 1].endsWith ("] watchdog stopped")) << lines[i - 1];
+        }
+    }
 #else
     // Linux keeps the module for the process's life: one session.
     EXPECT_EQ (messages ("=== session start ==="), 1);
