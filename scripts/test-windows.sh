@@ -21,6 +21,13 @@ cmake --build "$linux" --target qo_host_tests quellor-render
 # The bundle and the renderer as a user gets them, then the tests around them.
 bash "$root/scripts/build-windows.sh"
 build="$root/build-windows"
+# A user's machine has no mingw runtime: what we ship imports Windows' own DLLs only.
+for shipped in "$build/out/Quellor.vst3/Contents/x86_64-win/Quellor.vst3" "$build/out/quellor-render.exe"; do
+    if x86_64-w64-mingw32-objdump -p "$shipped" | sed -n 's/^\tDLL Name: //p' | grep -i -E '^lib'; then
+        echo "test-windows: $shipped imports the DLLs above, which Windows does not have" >&2
+        exit 1
+    fi
+done
 wine_bin=/usr/lib/wine
 # The build runs JUCE's manifest helper under Wine in a prefix of its own.
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all
