@@ -165,8 +165,11 @@ namespace
     }
 } // namespace
 
-PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, juce::String name, std::vector<FactoryPreset> presets)
-    : valueTreeState (state), pluginName (std::move (name)), factoryPresets (std::move (presets))
+PresetManager::PresetManager (StateManager& state, juce::String name, std::vector<FactoryPreset> presets)
+    : stateManager (state),
+      valueTreeState (state.getValueTreeState()),
+      pluginName (std::move (name)),
+      factoryPresets (std::move (presets))
 {
     captureBaseline();
 }
@@ -209,11 +212,13 @@ juce::StringArray PresetManager::getAllPresetNames() const
 
 bool PresetManager::loadPreset (const juce::String& name)
 {
+    const StateManager::ScopedAccess access (stateManager);
+
     for (const auto& preset : factoryPresets)
     {
         if (preset.name == name)
         {
-            openUndoTransaction();
+            stateManager.beginUndoTransaction();
             resetToDefaults();
 
             for (const auto& [id, value] : preset.values)
@@ -231,7 +236,7 @@ bool PresetManager::loadPreset (const juce::String& name)
     if (! preset.isValid())
         return false;
 
-    openUndoTransaction();
+    stateManager.beginUndoTransaction();
     resetToDefaults();
 
     for (const auto& entry : preset)
@@ -253,6 +258,7 @@ bool PresetManager::loadPreset (const juce::String& name)
 
 bool PresetManager::savePreset (const juce::String& name)
 {
+    const StateManager::ScopedAccess access (stateManager);
     const auto file = getUserPresetFile (name);
 
     if (file == juce::File() || getFactoryPresetNames().contains (file.getFileNameWithoutExtension())
@@ -281,6 +287,8 @@ void PresetManager::deletePreset (const juce::String& name)
     if (getFactoryPresetNames().contains (name))
         return;
 
+    const StateManager::ScopedAccess access (stateManager);
+
     const auto file = getUserPresetFile (name);
 
     if (file.existsAsFile())
@@ -294,6 +302,7 @@ void PresetManager::deletePreset (const juce::String& name)
 
 void PresetManager::stepPreset (int delta)
 {
+    const StateManager::ScopedAccess access (stateManager);
     const auto names = getAllPresetNames();
 
     if (names.isEmpty())
@@ -303,8 +312,15 @@ void PresetManager::stepPreset (int delta)
     loadPreset (names[index < 0 ? 0 : juce::negativeAwareModulo (index + delta, names.size())]);
 }
 
-bool PresetManager::isModified() const
+juce::String PresetManager::getCurrentPresetName()
 {
+    const StateManager::ScopedAccess access (stateManager, StateManager::ScopedAccess::Purpose::read);
+    return currentPresetName;
+}
+
+bool PresetManager::isModified()
+{
+    const StateManager::ScopedAccess access (stateManager, StateManager::ScopedAccess::Purpose::read);
     auto modified = false;
     forEachParameter (valueTreeState.processor, [this, &modified] (juce::RangedAudioParameter& parameter)
     {
@@ -316,14 +332,7 @@ bool PresetManager::isModified() const
 
 void PresetManager::takeCurrentValuesAsBaseline()
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        handleAsyncUpdate();
-    else
-        triggerAsyncUpdate();
-}
-
-void PresetManager::handleAsyncUpdate()
-{
+    const StateManager::ScopedAccess access (stateManager, StateManager::ScopedAccess::Purpose::read);
     captureBaseline();
     sendChangeMessage();
 }
@@ -340,15 +349,6 @@ juce::File PresetManager::getUserPresetFile (const juce::String& name) const
 
     // Not getChildFile: it reads a leading '~' as someone's home folder.
     return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName + presetExtension);
-}
-
-void PresetManager::openUndoTransaction()
-{
-    // Changes not yet flushed into the tree belong to the transaction before.
-    valueTreeState.copyState();
-
-    if (auto* undoManager = valueTreeState.undoManager)
-        undoManager->beginNewTransaction();
 }
 
 void PresetManager::resetToDefaults()

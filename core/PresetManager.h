@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FactoryPreset.h"
+#include "StateManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,12 +11,12 @@ namespace qo::core
 {
 
 // Factory presets compiled into the plug-in plus user presets as files, and
-// whether the parameters moved since the last load or save.
-class PresetManager final : public juce::ChangeBroadcaster,
-                            private juce::AsyncUpdater
+// whether the parameters moved since the last load or save. Its work runs
+// under the state's lock, as everything else that touches the state.
+class PresetManager final : public juce::ChangeBroadcaster
 {
 public:
-    PresetManager (juce::AudioProcessorValueTreeState& state, juce::String pluginName, std::vector<FactoryPreset> factoryPresets);
+    PresetManager (StateManager& state, juce::String pluginName, std::vector<FactoryPreset> factoryPresets);
     ~PresetManager() override = default;
 
     juce::File getPresetFolder() const;
@@ -32,25 +33,23 @@ public:
     void deletePreset (const juce::String& name);
     void stepPreset (int delta);
 
-    juce::String getCurrentPresetName() const { return currentPresetName; }
-    bool isModified() const;
+    juce::String getCurrentPresetName();
+    bool isModified();
 
     // Takes the parameters as they are now as unmodified, e.g. after the host
-    // restored a project. Callable from any thread; the baseline itself is
-    // only touched on the message thread.
+    // restored a project. Callable from any thread.
     void takeCurrentValuesAsBaseline();
 
 private:
-    void handleAsyncUpdate() override;
 
     // The file a user preset of this name lives in; no file for a name that
     // would not name one inside the preset folder.
     juce::File getUserPresetFile (const juce::String& name) const;
-    void openUndoTransaction();
     void resetToDefaults();
     void captureBaseline();
     void setCurrentPresetName (const juce::String& name);
 
+    StateManager& stateManager;
     juce::AudioProcessorValueTreeState& valueTreeState;
     juce::String pluginName;
     std::vector<FactoryPreset> factoryPresets;

@@ -25,10 +25,14 @@ ProcessorBase::ProcessorBase (ProcessorInfo info,
       version (std::move (info.version)),
       stateVersion (info.stateVersion),
       stateManager (*this, stateVersion, withBypass (std::move (parameters))),
-      presetManager (stateManager.getValueTreeState(), name, std::move (factoryPresets)),
+      presetManager (stateManager, name, std::move (factoryPresets)),
       bypassParameter (dynamic_cast<juce::AudioParameterBool*> (stateManager.getValueTreeState().getParameter ("bypass")))
 {
     jassert (bypassParameter != nullptr);
+
+    // A restored project is the user's own setting, not a change to the preset.
+    stateManager.onStateRestored = [this] { presetManager.takeCurrentValuesAsBaseline(); };
+
     Diagnostics::get().processorCreated (name.toRawUTF8());
     Diagnostics::get().log ("processor CTOR %s v%s", name.toRawUTF8(), version.toRawUTF8());
 }
@@ -37,6 +41,16 @@ ProcessorBase::~ProcessorBase()
 {
     Diagnostics::get().log ("processor DTOR %s", name.toRawUTF8());
     Diagnostics::get().processorDestroyed();
+
+    // Hosts may destroy us on a thread of their own while the message thread
+    // runs the value-tree state's timer or one of our change messages.
+    if (MessageThreadPause::isNeeded())
+    {
+        pauseWhileDestroyed = std::make_unique<MessageThreadPause> (std::chrono::seconds (2));
+
+        if (! pauseWhileDestroyed->isHeld())
+            Diagnostics::get().log ("processor DTOR could not pause the message thread");
+    }
 }
 
 void ProcessorBase::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -88,9 +102,7 @@ void ProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 
 void ProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 {
-    // A restored project is the user's own setting, not a change to the preset.
-    if (stateManager.readState (data, sizeInBytes))
-        presetManager.takeCurrentValuesAsBaseline();
+    stateManager.readState (data, sizeInBytes);
 }
 
 bool ProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) const

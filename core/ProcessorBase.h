@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FactoryPreset.h"
+#include "MessageThreadPause.h"
 #include "PresetManager.h"
 #include "ProcessorInfo.h"
 #include "StateManager.h"
@@ -67,6 +68,9 @@ protected:
     bool isBypassed() const noexcept { return bypassParameter->get(); }
 
 private:
+    // First, so that it goes last: the members after it go while it holds
+    // the message thread.
+    std::unique_ptr<MessageThreadPause> pauseWhileDestroyed;
     const juce::String name, version;
     const int stateVersion;
     StateManager stateManager;

@@ -30,11 +30,37 @@ void StateManager::upgradeState (juce::ValueTree&, int) {}
 
 void StateManager::beginUndoTransaction()
 {
+    const ScopedAccess access (*this);
+
     // The value-tree state records parameter changes only when it flushes
     // them into its tree; flushing first keeps earlier changes out of the
     // new transaction.
     valueTreeState.copyState();
     undoManager.beginNewTransaction();
+}
+
+bool StateManager::undo()
+{
+    const ScopedAccess access (*this);
+    return undoManager.undo();
+}
+
+bool StateManager::redo()
+{
+    const ScopedAccess access (*this);
+    return undoManager.redo();
+}
+
+bool StateManager::canUndo()
+{
+    const ScopedAccess access (*this, ScopedAccess::Purpose::read);
+    return undoManager.canUndo();
+}
+
+bool StateManager::canRedo()
+{
+    const ScopedAccess access (*this, ScopedAccess::Purpose::read);
+    return undoManager.canRedo();
 }
 
 juce::RangedAudioParameter& StateManager::getParameter (const juce::String& id)
@@ -90,6 +116,77 @@ namespace
 
 void StateManager::writeState (juce::MemoryBlock& destination)
 {
+    if (mutex.try_lock_for (hostWaitLimit))
+    {
+        const ScopedAccess access (*this, ScopedAccess::Purpose::read, std::adopt_lock);
+        serialise (destination);
+
+        const juce::SpinLock::ScopedLockType fallback (fallbackLock);
+        if (! pendingRestore.isValid())
+            lastFinishedState = destination;
+        return;
+    }
+
+    const juce::SpinLock::ScopedLockType fallback (fallbackLock);
+    destination = lastFinishedState;
+}
+
+bool StateManager::readState (const void* data, int size)
+{
+    auto state = parseState (data, size);
+
+    if (! state.isValid())
+        return false;
+
+    if (mutex.try_lock_for (hostWaitLimit))
+    {
+        const ScopedAccess access (*this, ScopedAccess::Purpose::read, std::adopt_lock);
+        install (std::move (state));
+        return true;
+    }
+
+    {
+        const juce::SpinLock::ScopedLockType fallback (fallbackLock);
+        pendingRestore = std::move (state);
+        lastFinishedState.replaceAll (data, static_cast<size_t> (size));
+    }
+
+    takeOverRestoreThatGaveUp();
+    return true;
+}
+
+juce::ValueTree StateManager::parseState (const void* data, int size)
+{
+    if (data == nullptr || size <= 0 || ! BinaryTreeValidator::isComplete (data, static_cast<size_t> (size)))
+        return {};
+
+    juce::MemoryInputStream stream (data, static_cast<size_t> (size), false);
+    auto state = juce::ValueTree::readFromStream (stream);
+
+    if (! state.hasType (stateType) || ! holdsOnlyFiniteDoubles (state) || ! holdsOnlyFloatNumbers (state))
+        return {};
+
+    // As a double: a damaged version would overflow an int.
+    const auto storedVersion = static_cast<double> (state.getProperty ("stateVersion", 1));
+
+    if (storedVersion < stateVersion)
+        upgradeState (state, static_cast<int> (juce::jmax (static_cast<double> (std::numeric_limits<int>::min()), storedVersion)));
+
+    return state;
+}
+
+void StateManager::install (juce::ValueTree state)
+{
+    editorScale.store (static_cast<float> (static_cast<double> (state.getProperty ("editorScale", 1.0))));
+    valueTreeState.replaceState (state);
+    changedInAccess = true;
+
+    if (onStateRestored != nullptr)
+        onStateRestored();
+}
+
+void StateManager::serialise (juce::MemoryBlock& destination)
+{
     auto state = valueTreeState.copyState();
     state.setProperty ("stateVersion", stateVersion, nullptr);
     state.setProperty ("editorScale", static_cast<double> (editorScale.load()), nullptr);
@@ -98,36 +195,16 @@ void StateManager::writeState (juce::MemoryBlock& destination)
     state.writeToStream (stream);
 }
 
-bool StateManager::readState (const void* data, int size)
-{
-    if (data == nullptr || size <= 0 || ! BinaryTreeValidator::isComplete (data, static_cast<size_t> (size)))
-        return false;
-
-    juce::MemoryInputStream stream (data, static_cast<size_t> (size), false);
-    auto state = juce::ValueTree::readFromStream (stream);
-
-    if (! state.hasType (stateType) || ! holdsOnlyFiniteDoubles (state) || ! holdsOnlyFloatNumbers (state))
-        return false;
-
-    // As a double: a damaged version would overflow an int.
-    const auto storedVersion = static_cast<double> (state.getProperty ("stateVersion", 1));
-
-    if (storedVersion < stateVersion)
-        upgradeState (state, static_cast<int> (juce::jmax (static_cast<double> (std::numeric_limits<int>::min()), storedVersion)));
-
-    editorScale.store (static_cast<float> (static_cast<double> (state.getProperty ("editorScale", 1.0))));
-
-    valueTreeState.replaceState (state);
-    return true;
-}
-
 void StateManager::storeSnapshot (int slot)
 {
+    const ScopedAccess access (*this);
     snapshots[static_cast<size_t> (juce::jlimit (0, 1, slot))] = valueTreeState.copyState().createCopy();
 }
 
 void StateManager::selectSnapshot (int slot)
 {
+    const ScopedAccess access (*this);
+
     if (slot == activeSnapshot)
         return;
 
@@ -145,6 +222,86 @@ void StateManager::selectSnapshot (int slot)
     }
 
     activeSnapshot = 1 - activeSnapshot;
+}
+
+int StateManager::getActiveSnapshot()
+{
+    const ScopedAccess access (*this, ScopedAccess::Purpose::read);
+    return activeSnapshot;
+}
+
+StateManager::ScopedAccess::ScopedAccess (StateManager& ownerIn, Purpose purpose)
+    : owner (ownerIn), hold (ownerIn.mutex)
+{
+    owner.enterAccess (purpose);
+}
+
+StateManager::ScopedAccess::ScopedAccess (StateManager& ownerIn, Purpose purpose, std::adopt_lock_t)
+    : owner (ownerIn), hold (ownerIn.mutex, std::adopt_lock)
+{
+    owner.enterAccess (purpose);
+}
+
+StateManager::ScopedAccess::~ScopedAccess()
+{
+    const auto outermost = owner.finishAccess();
+    hold.unlock();
+
+    if (outermost)
+        owner.takeOverRestoreThatGaveUp();
+}
+
+void StateManager::enterAccess (ScopedAccess::Purpose purpose)
+{
+    if (++accessDepth == 1)
+        installRestoreThatGaveUp();
+
+    changedInAccess = changedInAccess || purpose == ScopedAccess::Purpose::change;
+}
+
+bool StateManager::finishAccess()
+{
+    if (--accessDepth > 0)
+        return false;
+
+    installRestoreThatGaveUp();
+
+    if (! std::exchange (changedInAccess, false))
+        return true;
+
+    juce::MemoryBlock finished;
+    serialise (finished);
+
+    const juce::SpinLock::ScopedLockType fallback (fallbackLock);
+    if (! pendingRestore.isValid())
+        lastFinishedState = std::move (finished);
+    return true;
+}
+
+void StateManager::installRestoreThatGaveUp()
+{
+    juce::ValueTree pending;
+    {
+        const juce::SpinLock::ScopedLockType fallback (fallbackLock);
+        pending = std::exchange (pendingRestore, {});
+    }
+
+    if (pending.isValid())
+        install (std::move (pending));
+}
+
+void StateManager::takeOverRestoreThatGaveUp()
+{
+    const auto isPending = [this]
+    {
+        const juce::SpinLock::ScopedLockType fallback (fallbackLock);
+        return pendingRestore.isValid();
+    };
+
+    // Whoever holds the lock when such a restore arrives installs it; this
+    // covers one that arrived while the last holder was letting go.
+    if (isPending() && mutex.try_lock())
+        const ScopedAccess access (*this, ScopedAccess::Purpose::read, std::adopt_lock);
 }
 
 } // namespace qo::core

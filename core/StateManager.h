@@ -4,12 +4,20 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
 
 namespace qo::core
 {
 
 // The one place a plug-in's parameter state lives: parameters, undo history,
 // A/B snapshots, editor scale and the host state blob.
+//
+// Hosts save and restore from threads of their own while the message thread
+// undoes, switches A/B or loads presets, so all of that work runs one piece
+// at a time under one lock (ScopedAccess). The audio thread never takes it:
+// it reads the parameters' atomics only.
 class StateManager
 {
 public:
@@ -17,15 +25,37 @@ public:
                   std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters);
     virtual ~StateManager() = default;
 
+    // Holds the state for one piece of work; nests on one thread. Work that
+    // changes the state leaves it, once finished, as what a host's save gets
+    // should the state be busy past the limit.
+    class ScopedAccess
+    {
+    public:
+        enum class Purpose { read, change };
+
+        explicit ScopedAccess (StateManager& owner, Purpose purpose = Purpose::change);
+        ScopedAccess (StateManager& owner, Purpose purpose, std::adopt_lock_t);
+        ~ScopedAccess();
+
+    private:
+        StateManager& owner;
+        std::unique_lock<std::recursive_timed_mutex> hold;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedAccess)
+    };
+
     // Rewrites a tree read from an older blob before it is installed.
     virtual void upgradeState (juce::ValueTree& state, int storedVersion);
 
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return valueTreeState; }
-    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
 
     // Changes made so far stay in the transaction that was open; the next
     // recorded change starts a new one.
     void beginUndoTransaction();
+    bool undo();
+    bool redo();
+    bool canUndo();
+    bool canRedo();
 
     // Never fails: unknown IDs get one shared fallback that affects nothing.
     juce::RangedAudioParameter& getParameter (const juce::String& id);
@@ -33,19 +63,38 @@ public:
     float getEditorScale() const noexcept { return editorScale.load(); }
     void setEditorScale (float scale) noexcept { editorScale.store (scale); }
 
+    // The host's save and restore, from any thread. Neither waits for the
+    // state longer than hostWaitLimit: a host that holds a lock of its own
+    // while the message thread is inside the host on a parameter change
+    // would otherwise deadlock with it. Past the limit a save gets the state
+    // as the last finished piece of work left it, and a restore is installed
+    // as soon as the work under way finishes.
     void writeState (juce::MemoryBlock& destination);
 
     // False when the blob was refused and nothing changed.
     bool readState (const void* data, int size);
+
+    // Called under the lock whenever a restored state has been installed.
+    std::function<void()> onStateRestored;
 
     void storeSnapshot (int slot);
 
     // Recalls the other slot's settings but keeps the live bypass, which
     // belongs to the host.
     void selectSnapshot (int slot);
-    int getActiveSnapshot() const noexcept { return activeSnapshot; }
+    int getActiveSnapshot();
+
+    static constexpr std::chrono::milliseconds hostWaitLimit { 250 };
 
 private:
+    juce::ValueTree parseState (const void* data, int size);
+    void install (juce::ValueTree state);
+    void serialise (juce::MemoryBlock& destination);
+    void enterAccess (ScopedAccess::Purpose purpose);
+    bool finishAccess();
+    void installRestoreThatGaveUp();
+    void takeOverRestoreThatGaveUp();
+
     const int stateVersion;
     juce::UndoManager undoManager { 30720, 30 };
     juce::AudioProcessorValueTreeState valueTreeState;
@@ -53,6 +102,15 @@ private:
     std::unique_ptr<juce::AudioParameterFloat> missingParameter;
     std::array<juce::ValueTree, 2> snapshots;
     int activeSnapshot = 0;
+
+    std::recursive_timed_mutex mutex;
+    int accessDepth = 0;
+    bool changedInAccess = false;
+
+    // What a host's save gets when the state is busy past the limit.
+    juce::SpinLock fallbackLock;
+    juce::MemoryBlock lastFinishedState;
+    juce::ValueTree pendingRestore;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StateManager)
 };

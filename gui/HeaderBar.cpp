@@ -45,8 +45,8 @@ HeaderBar::HeaderBar (core::ProcessorBase& p, const Theme& t)
     };
     aButton.onClick = [this] { chooseSnapshot (0); };
     bButton.onClick = [this] { chooseSnapshot (1); };
-    undoButton.onClick = [this] { processor->getStateManager().getUndoManager().undo(); };
-    redoButton.onClick = [this] { processor->getStateManager().getUndoManager().redo(); };
+    undoButton.onClick = [this] { processor->getStateManager().undo(); };
+    redoButton.onClick = [this] { processor->getStateManager().redo(); };
     helpButton.onClick = [this]
     {
         if (onHelpClicked)
@@ -88,8 +88,8 @@ void HeaderBar::refresh()
     aButton.setToggleState (active == 0, juce::dontSendNotification);
     bButton.setToggleState (active == 1, juce::dontSendNotification);
 
-    undoButton.setEnabled (state.getUndoManager().canUndo());
-    redoButton.setEnabled (state.getUndoManager().canRedo());
+    undoButton.setEnabled (state.canUndo());
+    redoButton.setEnabled (state.canRedo());
 }
 
 void HeaderBar::chooseSnapshot (int slot)

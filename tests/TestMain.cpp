@@ -6,7 +6,7 @@
 
 // Every test process gets its own empty home, so nothing a test writes
 // (logs, presets) can reach the user's real folders.
-static void useTemporaryHome()
+static juce::File useTemporaryHome()
 {
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
                           .getNonexistentChildFile ("qo-test-home", "", false);
@@ -17,13 +17,16 @@ static void useTemporaryHome()
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
 #endif
+    return home;
 }
 
 // Value trees, timers and change broadcasters need JUCE's message manager.
 int main (int argc, char** argv)
 {
-    useTemporaryHome();
+    const auto home = useTemporaryHome();
     juce::ScopedJuceInitialiser_GUI juce;
     testing::InitGoogleTest (&argc, argv);
-    return RUN_ALL_TESTS();
+    const auto result = RUN_ALL_TESTS();
+    home.deleteRecursively();
+    return result;
 }

@@ -791,7 +791,7 @@ TEST_F (Presets, PresetChangesAndSwitchesAreUndoneOnTheirOwn)
         auto& freshState = fresh.getStateManager();
         auto& threshold = freshState.getParameter ("threshold");
         auto& bypass = freshState.getParameter ("bypass");
-        auto& undo = freshState.getUndoManager();
+        auto& undo = freshState;
 
         freshState.beginUndoTransaction(); // a knob drag
         threshold.setValueNotifyingHost (threshold.convertTo0to1 (-20.0f));
@@ -831,7 +831,7 @@ TEST_F (Presets, ARestoredHostStateIsTheNewBaseline)
           {
               std::thread host ([&] { p.setStateInformation (blob.getData(), static_cast<int> (blob.getSize())); });
               host.join();
-              EXPECT_TRUE (p.getPresetManager().isModified()); // the baseline waits for the message thread
+              EXPECT_FALSE (p.getPresetManager().isModified()); // the baseline is taken on the host's thread
               qo::test::pumpMessages();
           },
           false },

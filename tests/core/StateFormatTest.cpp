@@ -98,7 +98,7 @@ struct Observed
 Observed observe (Processor& processor)
 {
     auto& state = processor.getStateManager();
-    return { normalisedValues (processor), state.getEditorScale(), state.getUndoManager().canUndo(), state.getActiveSnapshot() };
+    return { normalisedValues (processor), state.getEditorScale(), state.canUndo(), state.getActiveSnapshot() };
 }
 
 class StateFormat : public testing::Test
@@ -148,13 +148,13 @@ TEST_F (StateFormat, RoundTripIntoAFreshProcessorRestoresParametersAndScaleOnly)
     auto& state = target.getStateManager();
     setAll (state, otherValues);
     makeUndoHistory (state);
-    ASSERT_TRUE (state.getUndoManager().canUndo());
+    ASSERT_TRUE (state.canUndo());
 
     state.readState (blob.getData(), static_cast<int> (blob.getSize()));
 
     EXPECT_EQ (normalisedValues (source), normalisedValues (target));
     EXPECT_FLOAT_EQ (1.5f, state.getEditorScale());
-    EXPECT_FALSE (state.getUndoManager().canUndo());
+    EXPECT_FALSE (state.canUndo());
     EXPECT_EQ (0, state.getActiveSnapshot());
 
     // Slot B was never stored: switching to it keeps the restored values.

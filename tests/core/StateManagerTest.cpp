@@ -57,7 +57,7 @@ TEST_F (StateManagerTest, FirstSwitchKeepsSettingsThenEachSwitchRecallsTheOtherS
     EXPECT_EQ (state().getActiveSnapshot(), 0);
     EXPECT_FLOAT_EQ (value ("threshold"), -40.0f);
     EXPECT_FLOAT_EQ (value ("bypass"), 1.0f);
-    EXPECT_FALSE (state().getUndoManager().canUndo());
+    EXPECT_FALSE (state().canUndo());
 
     set ("bypass", 0.0f);
     state().selectSnapshot (1);
@@ -72,7 +72,7 @@ TEST_F (StateManagerTest, SelectingTheActiveSlotChangesNothing)
 
     EXPECT_EQ (state().getActiveSnapshot(), 0);
     EXPECT_FLOAT_EQ (value ("release"), 500.0f);
-    EXPECT_TRUE (state().getUndoManager().canUndo()); // nothing was installed
+    EXPECT_TRUE (state().canUndo()); // nothing was installed
 }
 
 TEST_F (StateManagerTest, StoreSnapshotClampsTheSlot)
@@ -97,7 +97,7 @@ TEST_F (StateManagerTest, OneTransactionPerGestureAndTogglesJoinTheOpenOne)
     set ("attack", 10.0f);
     set ("attack", 20.0f);
 
-    auto& undo = state().getUndoManager();
+    auto& undo = state();
     ASSERT_TRUE (undo.undo());
     EXPECT_FLOAT_EQ (value ("attack"), 1.0f);
     EXPECT_FLOAT_EQ (value ("threshold"), -20.0f);

@@ -157,11 +157,11 @@ TEST_F (KnobTest, EveryUserActionIsItsOwnUndoStep)
     for (size_t i = std::size (rows); i-- > 0;)
     {
         SCOPED_TRACE (juce::String ("undo of ") + rows[i].action);
-        ASSERT_TRUE (state().getUndoManager().undo());
+        ASSERT_TRUE (state().undo());
         EXPECT_NEAR (value ("threshold"), expectedAfterUndo[i], 1.0e-3f);
     }
 
-    EXPECT_FALSE (state().getUndoManager().canUndo());
+    EXPECT_FALSE (state().canUndo());
 }
 
 TEST_F (KnobTest, RepaintingReusesTheCachedBodyUntilScaleOrSizeChange)

@@ -194,11 +194,11 @@ TEST_F (RoundToggleTest, ClickIsItsOwnUndoStep)
     state().getValueTreeState().copyState();
     ASSERT_EQ (value ("bypass"), 0.0f);
 
-    state().getUndoManager().undo();
+    state().undo();
     EXPECT_EQ (value ("bypass"), 1.0f);
     EXPECT_FLOAT_EQ (value ("mix"), 0.8f) << "the knob drag is a step of its own";
 
-    state().getUndoManager().undo();
+    state().undo();
     EXPECT_FLOAT_EQ (value ("mix"), 0.0f);
 }
 
@@ -252,7 +252,7 @@ TEST_F (RoundToggleTest, ScreenReadersSeeANamedToggleButtonTheyCanFlip)
     EXPECT_TRUE (handler->getCurrentState().isChecked());
 
     state().getValueTreeState().copyState();
-    state().getUndoManager().undo();
+    state().undo();
     EXPECT_EQ (value ("bypass"), 0.0f);
     EXPECT_FLOAT_EQ (value ("mix"), 0.3f) << "the toggle is its own undo step here too";
 }

@@ -31,7 +31,7 @@ protected:
         auto& p = parameter (id);
         p.setValueNotifyingHost (p.convertTo0to1 (plain));
         flush();
-        state().getUndoManager().clearUndoHistory();
+        state().getValueTreeState().undoManager->clearUndoHistory();
     }
 
     // The value-tree state records parameter changes (and so their undo

@@ -158,7 +158,7 @@ TEST_F (ValueChipTest, DoubleClickResetsToTheDefaultAsOneUndoStepAndOpensNoEdito
     pumpFor (clickTimeout + 150);
     EXPECT_EQ (editorOf (*chip), nullptr);
 
-    state().getUndoManager().undo();
+    state().undo();
     EXPECT_FLOAT_EQ (value ("scHpf"), 800.0f);
 }
 
@@ -219,7 +219,7 @@ TEST_F (ValueChipTest, EditorEndsWithReturnEscapeOrFocusLoss)
         flush();
 
         EXPECT_FLOAT_EQ (value (row.id), row.expected);
-        EXPECT_EQ (state().getUndoManager().canUndo(), ! juce::exactlyEqual (row.expected, row.start));
+        EXPECT_EQ (state().canUndo(), ! juce::exactlyEqual (row.expected, row.start));
         EXPECT_EQ (editorOf (*chip), nullptr);
     }
 }
@@ -254,7 +254,7 @@ TEST_F (ValueChipTest, ChipWithoutItsParameterIsDisabledAndIgnoresTheMouse)
     pumpFor (clickTimeout + 150);
 
     EXPECT_EQ (editorOf (*chip), nullptr);
-    EXPECT_FALSE (state().getUndoManager().canUndo());
+    EXPECT_FALSE (state().canUndo());
     EXPECT_EQ (chip->getProperties()["qoTooltip"].toString(), "tip");
 }
 
@@ -306,6 +306,6 @@ TEST_F (ValueChipTest, ScreenReadersReadAndSetTheValue)
     }
 
     // each change a screen reader makes is its own undo step
-    state().getUndoManager().undo();
+    state().undo();
     EXPECT_NEAR (value ("scHpf"), 2000.0f, 0.05f);
 }

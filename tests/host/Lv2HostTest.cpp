@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 // The LV2 bundle, loaded through JUCE's LV2 hosting, is the same gate as the
 // VST3: same parameters, same latency, the same samples out.
 namespace
@@ -148,4 +153,85 @@ TEST (HostedLv2, StateRestoresTheSound)
     EXPECT_LE (worstDifference (expected, actual), 1.0e-6f);
     // -24 dB of a 0.0005 floor stays above 1e-5; the default -80 dB would not.
     EXPECT_GT (quietestBlock (actual), 1.0e-5f);
+}
+
+// A validator's way with a plug-in: make an instance, restore a state, drop
+// it, over and over on the host's thread, while the plug-in's own message
+// thread runs. Once crashed in about three runs of four.
+TEST (HostedLv2, InstancesMadeRestoredAndDroppedInATightLoop)
+{
+    juce::LV2PluginFormat format;
+    juce::PluginDescription description;
+    auto source = load (format, QO_LV2_BUNDLE, description);
+    ASSERT_NE (source, nullptr);
+    setUpGate (*source);
+    processBurst (*source, 1);
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    source.reset();
+
+    for (int i = 0; i < 40; ++i)
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
+        ASSERT_NE (instance, nullptr) << "round " << i << ": " << error;
+        instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+        if (i % 10 == 9)
+        {
+            juce::MemoryBlock again;
+            instance->getStateInformation (again);
+            EXPECT_EQ (again, state) << "round " << i;
+        }
+    }
+}
+
+// A host saves on its own thread while parameters move on the audio thread
+// and the plug-in's own message thread records them: every save is a whole
+// state that a new instance takes back byte for byte.
+TEST (HostedLv2, SavesWhileParametersMoveOnTheAudioThread)
+{
+    juce::LV2PluginFormat format;
+    juce::PluginDescription description;
+    auto instance = load (format, QO_LV2_BUNDLE, description);
+    ASSERT_NE (instance, nullptr);
+    setUpGate (*instance);
+
+    // Preparing makes a new LV2 instance: only before the threads start.
+    auto signal = processBurst (*instance, 8);
+
+    std::atomic<bool> playing { true };
+    std::thread audio ([&]
+    {
+        juce::MidiBuffer midi;
+        for (int round = 0; round < 60; ++round)
+        {
+            setByText (*instance, "Threshold", juce::String (-20 - round % 40));
+            setByText (*instance, "Release", juce::String (50 + 10 * round));
+            juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, (round % 8) * 512, 512);
+            instance->processBlock (block, midi);
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        playing = false;
+    });
+
+    std::vector<juce::MemoryBlock> saves;
+    while (playing)
+    {
+        saves.emplace_back();
+        instance->getStateInformation (saves.back());
+        std::this_thread::sleep_for (std::chrono::milliseconds (3));
+    }
+    audio.join();
+    ASSERT_GT (saves.size(), 10u);
+
+    auto restored = load (format, QO_LV2_BUNDLE, description);
+    ASSERT_NE (restored, nullptr);
+    for (size_t i = 0; i < saves.size(); i += saves.size() / 10)
+    {
+        restored->setStateInformation (saves[i].getData(), static_cast<int> (saves[i].getSize()));
+        juce::MemoryBlock again;
+        restored->getStateInformation (again);
+        EXPECT_EQ (again, saves[i]) << "save " << i;
+    }
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -151,9 +152,9 @@ TEST (GateThreads, StateWorkOnTheMessageThreadNeverTearsTheStateOrTheAudio)
         // Saving flushes the changes into the undo history.
         const auto saved = stateOf (processor);
         audio.awaitNextBlock();
-        state.getUndoManager().undo();
+        state.undo();
         audio.awaitNextBlock();
-        state.getUndoManager().redo();
+        state.redo();
         audio.awaitNextBlock();
 
         // What the host saved it gets back: restoring the blob and saving
@@ -194,6 +195,218 @@ TEST (GateThreads, StateWorkOnTheMessageThreadNeverTearsTheStateOrTheAudio)
     Processor restored;
     restored.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
     EXPECT_EQ (stateOf (restored), blob);
+}
+
+// The states the message thread below moves between: four presets, each
+// different from the others in threshold and release.
+struct KnownState
+{
+    const char* preset;
+    float threshold, attack, hold, release, range, scHpf;
+};
+
+constexpr std::array<KnownState, 4> knownStates { {
+    { "Drums - Tight Snare", -35.0f, 0.1f, 40.0f, 80.0f, -80.0f, 200.0f },
+    { "Guitar - Chug", -40.0f, 0.05f, 30.0f, 60.0f, -80.0f, 120.0f },
+    { "Vocals - Broadcast", -45.0f, 1.0f, 150.0f, 400.0f, -40.0f, 120.0f },
+    { "Mine", -60.0f, 5.0f, 250.0f, 700.0f, -30.0f, 50.0f },
+} };
+
+// Which known state a saved blob holds, if any: a blob torn between two of
+// them, or not a state at all, holds none.
+const KnownState* knownStateOf (const juce::MemoryBlock& blob)
+{
+    const auto tree = juce::ValueTree::readFromData (blob.getData(), blob.getSize());
+    const auto valueOf = [&tree] (const char* id)
+    {
+        return static_cast<float> (tree.getChildWithProperty ("id", id).getProperty ("value", -1.0e9));
+    };
+
+    for (const auto& known : knownStates)
+    {
+        const std::array<std::pair<const char*, float>, 6> expected { { { "threshold", known.threshold },
+                                                                        { "attack", known.attack },
+                                                                        { "hold", known.hold },
+                                                                        { "release", known.release },
+                                                                        { "range", known.range },
+                                                                        { "scHpf", known.scHpf } } };
+        if (std::all_of (expected.begin(), expected.end(),
+                         [&] (const auto& entry) { return std::abs (valueOf (entry.first) - entry.second) < 0.001f; }))
+            return &known;
+    }
+
+    return nullptr;
+}
+
+// A host thread saves, and now and then restores what it saved, while the
+// message thread loads presets, undoes and redoes and switches A/B, and the
+// audio thread plays. Each piece of work is whole to the others: every blob
+// the host got is one of the known states, and restores to the same bytes.
+TEST (GateThreads, HostStateFromAnotherThreadNeverSeesHalfAPieceOfWork)
+{
+    qo::test::TemporaryUserFolder userFolder;
+    GateHarness gate;
+    auto& processor = gate.processor;
+    auto& state = processor.getStateManager();
+    auto& presets = processor.getPresetManager();
+    gate.prepare (sampleRate, 256);
+
+    const auto& mine = knownStates.back();
+    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+             { "threshold", mine.threshold }, { "attack", mine.attack }, { "hold", mine.hold },
+             { "release", mine.release }, { "range", mine.range }, { "scHpf", mine.scHpf } })
+        gate.set (id, value);
+    ASSERT_TRUE (presets.savePreset (mine.preset));
+    ASSERT_TRUE (presets.loadPreset (knownStates.front().preset));
+
+    AudioThread audio (processor, 256);
+
+    std::atomic<bool> working { true };
+    std::atomic<int> saves { 0 };
+    std::vector<juce::MemoryBlock> torn, kept;
+
+    std::thread host ([&]
+    {
+        for (int round = 0; working; ++round)
+        {
+            const auto blob = stateOf (processor);
+            ++saves;
+
+            if (knownStateOf (blob) == nullptr)
+                torn.push_back (blob);
+            else if (kept.size() < 16)
+                kept.push_back (blob);
+
+            if (round % 4 == 3 && ! kept.empty())
+                processor.setStateInformation (kept.back().getData(), static_cast<int> (kept.back().getSize()));
+        }
+    });
+
+    for (int round = 0; round < 1000 || saves < 200; ++round)
+    {
+        ASSERT_TRUE (presets.loadPreset (knownStates[static_cast<size_t> (round) % knownStates.size()].preset));
+        state.undo();
+        state.redo();
+        state.selectSnapshot (1 - state.getActiveSnapshot());
+        presets.isModified();
+        qo::test::pumpMessages();
+    }
+
+    working = false;
+    host.join();
+    audio.stop();
+
+    EXPECT_TRUE (torn.empty()) << torn.size() << " of " << saves << " saved blobs held no known state";
+    ASSERT_FALSE (kept.empty());
+    EXPECT_EQ (audio.nonFiniteSamples(), 0);
+
+    for (const auto& blob : kept)
+    {
+        Processor restored;
+        restored.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+        EXPECT_EQ (stateOf (restored), blob);
+    }
+}
+
+// Stands in for a host whose parameter callback takes a lock of its own.
+class HostLock final : public juce::AudioProcessorParameter::Listener
+{
+public:
+    std::mutex mutex;
+    std::atomic<bool> messageThreadWaiting { false };
+
+    void parameterValueChanged (int, float) override
+    {
+        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            return;
+
+        messageThreadWaiting = true;
+        const std::scoped_lock wait (mutex);
+        messageThreadWaiting = false;
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+};
+
+// A host that holds its own lock while it saves and restores on its thread,
+// and a message thread that is inside that host's callback, on a preset
+// load, waiting for that lock: neither waits for the other for ever. The save
+// gets the state as it was before the load, and the restore wins once the
+// load is over, as it came last.
+TEST (GateThreads, AHostHoldingItsOwnLockWhileSavingNeverDeadlocks)
+{
+    qo::test::TemporaryUserFolder userFolder;
+    GateHarness gate;
+    auto& processor = gate.processor;
+    ASSERT_TRUE (processor.getPresetManager().loadPreset ("Guitar - Chug"));
+    const auto before = stateOf (processor);
+
+    GateHarness other;
+    ASSERT_TRUE (other.processor.getPresetManager().loadPreset ("Vocals - Broadcast"));
+    const auto restored = stateOf (other.processor);
+
+    HostLock hostLock;
+    auto& threshold = processor.getStateManager().getParameter ("threshold");
+    threshold.addListener (&hostLock);
+
+    std::atomic<bool> hostHoldsItsLock { false };
+    juce::MemoryBlock saved;
+    std::thread host ([&]
+    {
+        const std::scoped_lock hold (hostLock.mutex);
+        hostHoldsItsLock = true;
+
+        while (! hostLock.messageThreadWaiting)
+            std::this_thread::yield();
+
+        saved = stateOf (processor);
+        processor.setStateInformation (restored.getData(), static_cast<int> (restored.getSize()));
+    });
+
+    while (! hostHoldsItsLock)
+        std::this_thread::yield();
+
+    EXPECT_TRUE (processor.getPresetManager().loadPreset ("Drums - Tight Snare"));
+    host.join();
+    threshold.removeListener (&hostLock);
+
+    EXPECT_EQ (saved, before);
+    EXPECT_EQ (stateOf (processor), restored);
+    EXPECT_NEAR (plainValue (processor, "threshold"), -45.0f, 0.001f);
+}
+
+// A host that makes, restores and destroys instances on a thread of its own
+// while the message thread runs their timers and change messages: each
+// destruction pauses the message thread, so none of those callbacks meets a
+// half-destroyed instance.
+TEST (GateThreads, InstancesDestroyedOnAHostThreadNeverRaceTheMessageThread)
+{
+    Processor source;
+    source.getStateManager().getParameter ("threshold").setValueNotifyingHost (0.25f);
+    const auto blob = stateOf (source);
+    const auto logBefore = qo::test::processLog().length();
+
+    std::atomic<bool> done { false };
+    std::thread host ([&]
+    {
+        juce::Random random (11);
+        for (int i = 0; i < 60; ++i)
+        {
+            Processor processor;
+            processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+            processor.getStateManager().getParameter ("release").setValueNotifyingHost (random.nextFloat());
+            std::this_thread::sleep_for (std::chrono::milliseconds (random.nextInt (120)));
+        }
+        done = true;
+    });
+
+    while (! done)
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::yield();
+
+    host.join();
+    qo::test::pumpMessages();
+    EXPECT_FALSE (qo::test::processLog().substring (logBefore).contains ("could not pause"));
 }
 
 // Several instances, each driven by a host thread of its own at once:
