@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace qo::core
 {
@@ -116,7 +117,7 @@ namespace
 
 void StateManager::writeState (juce::MemoryBlock& destination)
 {
-    if (mutex.try_lock_for (hostWaitLimit))
+    if (tryLockWithinHostWaitLimit())
     {
         const ScopedAccess access (*this, ScopedAccess::Purpose::read, std::adopt_lock);
         serialise (destination);
@@ -138,7 +139,7 @@ bool StateManager::readState (const void* data, int size)
     if (! state.isValid())
         return false;
 
-    if (mutex.try_lock_for (hostWaitLimit))
+    if (tryLockWithinHostWaitLimit())
     {
         const ScopedAccess access (*this, ScopedAccess::Purpose::read, std::adopt_lock);
         install (std::move (state));
@@ -275,6 +276,23 @@ bool StateManager::finishAccess()
     const juce::SpinLock::ScopedLockType fallback (fallbackLock);
     if (! pendingRestore.isValid())
         lastFinishedState = std::move (finished);
+    return true;
+}
+
+// Polled: the standard timed mutex waits through a call that the thread
+// sanitizer cannot see, and a host's save rarely finds the lock taken.
+bool StateManager::tryLockWithinHostWaitLimit()
+{
+    const auto giveUp = std::chrono::steady_clock::now() + hostWaitLimit;
+
+    while (! mutex.try_lock())
+    {
+        if (std::chrono::steady_clock::now() >= giveUp)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+
     return true;
 }
 

@@ -39,7 +39,7 @@ public:
 
     private:
         StateManager& owner;
-        std::unique_lock<std::recursive_timed_mutex> hold;
+        std::unique_lock<std::recursive_mutex> hold;
 
         JUCE_DECLARE_NON_COPYABLE (ScopedAccess)
     };
@@ -92,6 +92,7 @@ private:
     void serialise (juce::MemoryBlock& destination);
     void enterAccess (ScopedAccess::Purpose purpose);
     bool finishAccess();
+    bool tryLockWithinHostWaitLimit();
     void installRestoreThatGaveUp();
     void takeOverRestoreThatGaveUp();
 
@@ -103,7 +104,7 @@ private:
     std::array<juce::ValueTree, 2> snapshots;
     int activeSnapshot = 0;
 
-    std::recursive_timed_mutex mutex;
+    std::recursive_mutex mutex;
     int accessDepth = 0;
     bool changedInAccess = false;
 
