@@ -94,6 +94,17 @@ ValueChip::ValueChip (core::StateManager& sm, const juce::String& parameterId, c
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
 }
 
+ValueChip::~ValueChip()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener (&pressOutside);
+}
+
+void ValueChip::PressOutside::mouseDown (const juce::MouseEvent& e)
+{
+    if (auto* field = chip.editor.get(); field != nullptr && e.eventComponent != field && ! field->isParentOf (e.eventComponent))
+        chip.commitEditor (true);
+}
+
 void ValueChip::paint (juce::Graphics& g)
 {
     const auto w = juce::jmax ((float) getWidth() - 2.0f, 0.0f);
@@ -234,6 +245,7 @@ void ValueChip::openEditor()
     editor->addListener (this);
 
     editor->grabKeyboardFocus();
+    juce::Desktop::getInstance().addGlobalMouseListener (&pressOutside);
     repaint();
 }
 
@@ -243,7 +255,12 @@ void ValueChip::commitEditor (bool apply)
         return;
 
     const auto text = editor->getText().trim();
+    juce::Desktop::getInstance().removeGlobalMouseListener (&pressOutside);
     editor->removeListener (this);
+
+    // Otherwise the framework hands the focus to the next control that takes
+    // it, where the keys meant for the field would press a button.
+    editor->giveAwayKeyboardFocus();
     removeChildComponent (editor.get());
 
     // This runs inside the editor's own callbacks, so it must outlive them.

@@ -16,6 +16,7 @@ class ValueChip final : public juce::Component,
 {
 public:
     ValueChip (core::StateManager& stateManager, const juce::String& parameterId, const Theme& theme, const juce::String& tooltip);
+    ~ValueChip() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -46,6 +47,16 @@ public:
 private:
     class AccessibleValue;
 
+    // Knobs, meters and the background take no keyboard focus, so a click on
+    // them would leave the field open and typing into it: any press outside
+    // the field ends the edit.
+    struct PressOutside final : juce::MouseListener
+    {
+        explicit PressOutside (ValueChip& c) : chip (c) {}
+        void mouseDown (const juce::MouseEvent& e) override;
+        ValueChip& chip;
+    };
+
     void applyValue (float plainValue);
     juce::Rectangle<int> getEditorBounds() const;
 
@@ -56,6 +67,7 @@ private:
     std::unique_ptr<juce::ParameterAttachment> attachment;
     std::unique_ptr<juce::TextEditor> editor;
     juce::String textWhenOpened;
+    PressOutside pressOutside { *this };
 
     // A single click opens the editor only once it cannot be the first half
     // of a double-click, which would otherwise land on the editor.

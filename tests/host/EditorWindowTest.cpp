@@ -368,6 +368,58 @@ TEST_F (EditorWindow, FollowsTheAudioAndThePointer)
     }
 }
 
+// The attack chip's value field, as a user meets it: typing and Return set the
+// value; a click elsewhere in the editor applies what was typed, and a click
+// elsewhere right after opening closes the field, so the next keys go nowhere.
+TEST_F (EditorWindow, AClickOutsideTheValueFieldEndsTheEdit)
+{
+    setScaleFile (nullptr);
+    ASSERT_TRUE (openEditor()) << "the editor's window never showed";
+    ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (1).empty(); })) << layoutMismatches (1);
+
+    juce::AudioProcessorParameter* attack = nullptr;
+    for (auto* parameter : instance->getParameters())
+        if (parameter->getName (100) == "Attack")
+            attack = parameter;
+    ASSERT_NE (attack, nullptr);
+    const auto attackText = [attack] { return attack->getText (attack->getValue(), 100); };
+
+    const auto chip = onScreen ({ 145, 438 }, 1);
+    const auto activityView = onScreen ({ 200, 160 }, 1);
+    const auto openField = [&]
+    {
+        screen.click (chip);
+        pumpFor (juce::MouseEvent::getDoubleClickTimeout() + 300);
+    };
+
+    const struct
+    {
+        const char* name;
+        juce::StringArray keysBeforeClick, keysAfterClick;
+        const char* expected;
+    } rows[] {
+        { "typed, then Return", { "9", "Return" }, {}, "9.0" },
+        { "typed, then a click on the activity view", { "5" }, {}, "5.0" },
+        { "a click on the activity view, then typed", {}, { "7", "Return" }, "5.0" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        openField();
+        screen.typeKeys (chip, row.keysBeforeClick);
+        pumpFor (200);
+        screen.click (activityView);
+        pumpFor (200);
+        screen.typeKeys (chip, row.keysAfterClick);
+        pumpFor (300);
+        EXPECT_TRUE (attackText().startsWith (row.expected)) << "attack reads " << attackText();
+    }
+
+    parkPointer();
+    closeEditor();
+}
+
 TEST_F (EditorWindow, BlockedMessageThreadIsReportedWithItsStack)
 {
     setScaleFile (nullptr);

@@ -184,6 +184,40 @@ void XScreen::click (juce::Point<int> screenPosition)
     XSync (asDisplay (display), False);
 }
 
+void XScreen::typeKeys (juce::Point<int> screenPosition, const juce::StringArray& keySymbols)
+{
+    if (display == nullptr)
+        return;
+
+    auto* d = asDisplay (display);
+    const auto root = DefaultRootWindow (d);
+    const auto window = deepestWindowAt (screenPosition);
+
+    for (const auto& name : keySymbols)
+    {
+        for (const auto press : { true, false })
+        {
+            XEvent event {};
+            auto& key = event.xkey;
+            key.type = press ? KeyPress : KeyRelease;
+            key.display = d;
+            key.window = window;
+            key.root = root;
+            key.time = serverTime();
+            key.x_root = screenPosition.x;
+            key.y_root = screenPosition.y;
+            key.keycode = XKeysymToKeycode (d, XStringToKeysym (name.toRawUTF8()));
+            key.same_screen = True;
+
+            Window child = 0;
+            XTranslateCoordinates (d, root, window, screenPosition.x, screenPosition.y, &key.x, &key.y, &child);
+            XSendEvent (d, window, True, press ? KeyPressMask : KeyReleaseMask, &event);
+        }
+    }
+
+    XSync (d, False);
+}
+
 // The receiver turns event times into its own clock, so they must be the server's.
 unsigned long XScreen::serverTime() const
 {

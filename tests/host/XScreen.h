@@ -30,6 +30,10 @@ public:
     // pointer: without the XTest extension the server cannot fake a button.
     void click (juce::Point<int> screenPosition);
 
+    // Press and release of each key, named as X names its key symbols ("9",
+    // "Return"), sent to the window under a screen position.
+    void typeKeys (juce::Point<int> screenPosition, const juce::StringArray& keySymbols);
+
 private:
     unsigned long serverTime() const;
     void sendButton (bool press, unsigned long window, juce::Point<int> screenPosition, unsigned long time);
