@@ -25,6 +25,8 @@ StateManager::StateManager (juce::AudioProcessor& processor, int version,
     : stateVersion (version),
       valueTreeState (processor, &undoManager, stateType, makeLayout (std::move (parameters)))
 {
+    // A save that gives up waiting before any work finished gets the defaults.
+    serialise (lastFinishedState);
 }
 
 void StateManager::upgradeState (juce::ValueTree&, int) {}
