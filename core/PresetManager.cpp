@@ -300,6 +300,12 @@ void PresetManager::deletePreset (const juce::String& name)
     sendChangeMessage();
 }
 
+bool PresetManager::wouldReplaceAnotherPreset (const juce::String& name)
+{
+    const auto file = getUserPresetFile (name);
+    return file.existsAsFile() && file.getFileNameWithoutExtension() != getCurrentPresetName();
+}
+
 void PresetManager::stepPreset (int delta)
 {
     const StateManager::ScopedAccess access (stateManager);

@@ -31,6 +31,10 @@ public:
     // deleting it would always mean the factory preset.
     bool savePreset (const juce::String& name);
     void deletePreset (const juce::String& name);
+
+    // Whether saving under this name would replace another user preset's
+    // file than the current one's.
+    bool wouldReplaceAnotherPreset (const juce::String& name);
     void stepPreset (int delta);
 
     juce::String getCurrentPresetName();

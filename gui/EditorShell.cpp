@@ -71,7 +71,6 @@ EditorShell::EditorShell (core::ProcessorBase& p, juce::Colour accent, int width
         presetPanel.setVisible (! presetPanel.isVisible());
         presetPanel.toFront (false);
     };
-    presetPanel.onPresetChosen = [this] { presetPanel.setVisible (false); };
     header.onHelpClicked = [this] { toggleHelpMode(); };
     header.onScaleChosen = [this] (float scale)
     {

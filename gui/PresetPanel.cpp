@@ -18,6 +18,7 @@ PresetPanel::PresetPanel (core::PresetManager& manager, const Theme& t)
 
     saveButton.onClick = [this] { saveClicked(); };
     deleteButton.onClick = [this] { deleteClicked(); };
+    nameEditor.onTextChange = [this] { disarm(); };
 
     addAndMakeVisible (list);
     addAndMakeVisible (nameEditor);
@@ -33,8 +34,13 @@ void PresetPanel::refreshList()
     list.repaint();
 }
 
+// A row picked in an earlier opening may no longer be what the user has in
+// mind: header stepping loads other presets without touching the list.
 void PresetPanel::visibilityChanged()
 {
+    disarm();
+    list.deselectAllRows();
+
     if (isVisible())
         refreshList();
 }
@@ -46,16 +52,10 @@ int PresetPanel::getNumRows()
 
 void PresetPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
 {
-    if (! juce::isPositiveAndBelow (row, names.size()))
-        return;
+    disarm();
 
-    if (presetManager.loadPreset (names[row]))
-    {
-        if (onPresetChosen)
-            onPresetChosen();
-
+    if (! juce::isPositiveAndBelow (row, names.size()) || presetManager.loadPreset (names[row]))
         return;
-    }
 
     // The file went away since the list was built: show what is there now.
     list.deselectAllRows();
@@ -67,9 +67,19 @@ void PresetPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
 void PresetPanel::saveClicked()
 {
     const auto name = nameEditor.getText().trim();
+    const auto confirmed = name == armedSave;
+    disarm();
 
     if (name.isEmpty())
         return;
+
+    if (! confirmed && presetManager.wouldReplaceAnotherPreset (name))
+    {
+        armedSave = name;
+        saveButton.setButtonText ("Replace?");
+        confirmationTimeout.startTimer (confirmationMs);
+        return;
+    }
 
     presetManager.savePreset (name);
     list.deselectAllRows();
@@ -79,13 +89,42 @@ void PresetPanel::saveClicked()
 void PresetPanel::deleteClicked()
 {
     const auto row = list.getSelectedRow (0);
+    const auto name = juce::isPositiveAndBelow (row, names.size()) ? names[row] : juce::String();
+    const auto confirmed = name.isNotEmpty() && name == armedDelete;
+    disarm();
 
-    if (! juce::isPositiveAndBelow (row, names.size()))
+    // Factory presets cannot be deleted; asking would promise otherwise.
+    if (name.isEmpty() || presetManager.getFactoryPresetNames().contains (name))
         return;
 
-    presetManager.deletePreset (names[row]);
+    if (! confirmed)
+    {
+        armedDelete = name;
+        deleteButton.setButtonText ("Delete " + name + "?");
+        nameEditor.setVisible (false);
+        saveButton.setVisible (false);
+        confirmationTimeout.startTimer (confirmationMs);
+        resized();
+        list.repaint();
+        return;
+    }
+
+    presetManager.deletePreset (name);
     list.deselectAllRows();
     refreshList();
+}
+
+void PresetPanel::disarm()
+{
+    confirmationTimeout.stopTimer();
+    armedSave.clear();
+    armedDelete.clear();
+    saveButton.setButtonText ("Save");
+    deleteButton.setButtonText ("Delete");
+    nameEditor.setVisible (true);
+    saveButton.setVisible (true);
+    resized();
+    list.repaint();
 }
 
 void PresetPanel::paint (juce::Graphics& g)
@@ -110,11 +149,16 @@ void PresetPanel::resized()
     area.removeFromBottom (6);
     list.setBounds (area);
 
+    const auto row = bottom;
     deleteButton.setBounds (bottom.removeFromRight (60));
     bottom.removeFromRight (6);
     saveButton.setBounds (bottom.removeFromRight (60));
     bottom.removeFromRight (6);
     nameEditor.setBounds (bottom);
+
+    // The question names the preset, which needs the whole row.
+    if (armedDelete.isNotEmpty())
+        deleteButton.setBounds (row);
 }
 
 void PresetPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
@@ -126,6 +170,12 @@ void PresetPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int h
     {
         g.setColour (theme.accentSoft);
         g.fillRoundedRectangle (0.0f, 1.0f, static_cast<float> (width), static_cast<float> (height - 2), theme.itemRadius);
+
+        if (names[row] == armedDelete)
+        {
+            g.setColour (theme.accent);
+            g.drawRoundedRectangle (0.75f, 1.75f, static_cast<float> (width) - 1.5f, static_cast<float> (height) - 3.5f, theme.itemRadius, 1.5f);
+        }
     }
 
     const auto factory = presetManager.getFactoryPresetNames().contains (names[row]);

@@ -10,16 +10,16 @@
 namespace qo::gui
 {
 
-// The drop-down list of factory and user presets: a click loads a preset,
-// the name field with Save and Delete manages the user's own.
+// The drop-down list of factory and user presets: a click loads a preset and
+// picks its row, the name field with Save and Delete manages the user's own.
+// Delete acts on a row picked since the panel opened, and like a Save that
+// would replace another preset, only when clicked a second time: the first
+// click makes the button say what will happen.
 class PresetPanel final : public juce::Component,
                           private juce::ListBoxModel
 {
 public:
     PresetPanel (core::PresetManager& presetManager, const Theme& theme);
-
-    // Called after a clicked row's preset was loaded.
-    std::function<void()> onPresetChosen;
 
     void refreshList();
 
@@ -34,6 +34,9 @@ private:
 
     void saveClicked();
     void deleteClicked();
+    void disarm();
+
+    static constexpr int confirmationMs = 3000;
 
     core::PresetManager& presetManager;
     Theme theme;
@@ -41,6 +44,10 @@ private:
     juce::ListBox list;
     juce::TextEditor nameEditor;
     juce::TextButton saveButton { "Save" }, deleteButton { "Delete" };
+
+    // The name a first click on Save or Delete was about; empty when neither waits.
+    juce::String armedSave, armedDelete;
+    juce::TimedCallback confirmationTimeout { [this] { disarm(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetPanel)
 };

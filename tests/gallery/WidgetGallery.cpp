@@ -561,8 +561,19 @@ namespace
             list.scrollToEnsureRowIsOnscreen (row);
             if (auto* rowComponent = list.getComponentForRowNumber (row))
                 click (*rowComponent);
+            list.selectRow (row); // the click above carries no button, which the list needs to pick a row
 
             sheet.add ("saved \"My Snare\" and clicked its row", stage);
+
+            click (*panel.getChildComponent (3)); // Delete, once
+            sheet.add ("Delete clicked once: it asks", stage);
+
+            nameEditor.setText ("My Kick"); // typing calls the question off
+            test::pumpMessages();
+            click (*panel.getChildComponent (2)); // Save
+            presets.loadPreset ("My Snare");
+            click (*panel.getChildComponent (2)); // Save over "My Kick", not the current preset
+            sheet.add ("Save over another preset: it asks", stage);
         }
 
         {

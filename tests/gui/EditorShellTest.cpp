@@ -324,7 +324,7 @@ TEST_F (EditorShellTest, ThePresetPanelClosesOnClicksOutsideItAndTheHeader)
         { "the header's logo", [] { return juce::Point<float> { 20.0f, 28.0f }; }, true },
         { "a preset in the list, which loads it", [&]
           { return shell->getLocalArea (list, list->getRowPosition (1, true)).getCentre().toFloat(); },
-          false },
+          true },
     };
 
     for (const auto& row : rows)

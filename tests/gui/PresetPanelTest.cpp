@@ -17,7 +17,6 @@ class PresetPanelTest : public testing::Test
 protected:
     PresetPanelTest()
     {
-        panel.onPresetChosen = [this] { ++chosen; };
         panel.setBounds (0, 0, 290, 260);
         panel.setVisible (true);
     }
@@ -115,7 +114,6 @@ protected:
     qo::test::FrameProcessor processor;
     qo::gui::Theme theme = qo::gui::makeTheme (juce::Colour (0xff5f7a1e));
     qo::gui::PresetPanel panel { processor.getPresetManager(), theme };
-    int chosen = 0;
 };
 
 TEST_F (PresetPanelTest, LaysOutListFieldAndButtons)
@@ -159,7 +157,6 @@ TEST_F (PresetPanelTest, SavesTheTrimmedNameAndListsItInNaturalOrder)
         EXPECT_TRUE (panel.isVisible());
     }
 
-    EXPECT_EQ (0, chosen);
     EXPECT_EQ ("ab", processor.getPresetManager().getCurrentPresetName().toStdString());
 }
 
@@ -173,13 +170,14 @@ TEST_F (PresetPanelTest, ReturnInTheNameFieldDoesNotSave)
     expectRows ({});
 }
 
-TEST_F (PresetPanelTest, AClickedRowIsLoadedAndReported)
+TEST_F (PresetPanelTest, AClickedRowIsLoadedAndPicked)
 {
     clickRow (1);
 
     EXPECT_FLOAT_EQ (-35.0f, processor.getPlain ("threshold"));
     EXPECT_EQ ("Drums - Tight Snare", processor.getPresetManager().getCurrentPresetName().toStdString());
-    EXPECT_EQ (1, chosen);
+    EXPECT_EQ (1, list().getSelectedRow());
+    EXPECT_TRUE (panel.isVisible());
 }
 
 // A user file carrying a factory name is listed, tagged like the factory row,
@@ -199,28 +197,141 @@ TEST_F (PresetPanelTest, UserFilesWithAFactoryNameAreListedButMeanTheFactoryPres
     EXPECT_FLOAT_EQ (-40.0f, processor.getPlain ("threshold"));
 }
 
-TEST_F (PresetPanelTest, DeleteRemovesOnlyTheChosenUserRow)
+TEST_F (PresetPanelTest, DeleteRemovesOnlyTheChosenUserRowOnASecondClick)
 {
     for (const auto* name : { "One", "Two", "Three" })
         saveAs (name);
     expectRows ({ "One", "Three", "Two" });
 
-    // Nothing chosen, then a factory row chosen: nothing to delete.
+    // Nothing chosen, then a factory row chosen: nothing to delete or ask.
+    click (deleteButton());
     click (deleteButton());
     expectRows ({ "One", "Three", "Two" });
     clickRow (0);
     click (deleteButton());
+    EXPECT_EQ ("Delete", deleteButton().getButtonText().toStdString());
+    click (deleteButton());
     expectRows ({ "One", "Three", "Two" });
 
+    // The first click asks, naming the preset, over the whole bottom row.
     clickRow (3);
+    click (deleteButton());
+    EXPECT_EQ ("Delete One?", deleteButton().getButtonText().toStdString());
+    EXPECT_EQ (juce::Rectangle<int> (10, 220, 270, 30), deleteButton().getBounds());
+    expectRows ({ "One", "Three", "Two" });
+
     click (deleteButton());
     expectRows ({ "Three", "Two" });
     EXPECT_FALSE (presetFile ("One").exists());
+    EXPECT_EQ ("Delete", deleteButton().getButtonText().toStdString());
+    EXPECT_EQ (juce::Rectangle<int> (220, 220, 60, 30), deleteButton().getBounds());
 
     // The row that moved up into the deleted one's place was never chosen.
     click (deleteButton());
+    click (deleteButton());
     expectRows ({ "Three", "Two" });
     EXPECT_TRUE (presetFile ("Three").existsAsFile());
+}
+
+// Whatever else the user does between the two clicks calls the question off.
+TEST_F (PresetPanelTest, AnyOtherActionCallsADeleteOff)
+{
+    for (const auto* name : { "Kick", "Snare" })
+        saveAs (name);
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> between;
+    } rows[] {
+        { "a click on another row", [&] { clickRow (4); } },
+        { "typing a name", [&] { type ("x"); qo::test::pumpMessages(); } },
+        { "a click on Save", [&] { click (saveButton()); } },
+        { "closing and opening the panel", [&] { panel.setVisible (false); panel.setVisible (true); clickRow (3); } },
+        { "three seconds", [&] { ASSERT_TRUE (qo::test::pumpUntil ([&] { return deleteButton().getButtonText() == "Delete"; })); } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        clickRow (3);
+        click (deleteButton());
+        ASSERT_EQ ("Delete Kick?", deleteButton().getButtonText().toStdString());
+
+        row.between();
+        EXPECT_EQ ("Delete", deleteButton().getButtonText().toStdString());
+        if (list().getSelectedRow() == 3)
+            click (deleteButton()); // asks again, does not delete
+        EXPECT_TRUE (presetFile ("Kick").existsAsFile());
+        panel.setVisible (false);
+        panel.setVisible (true);
+    }
+}
+
+// A row picked before the panel last closed is not picked any more: header
+// stepping may have loaded another preset meanwhile.
+TEST_F (PresetPanelTest, ReopeningForgetsThePickedRow)
+{
+    for (const auto* name : { "MyKick", "MySnare" })
+        saveAs (name);
+    clickRow (3);
+    panel.setVisible (false);
+    processor.getPresetManager().stepPreset (+1);
+    panel.setVisible (true);
+
+    EXPECT_EQ (-1, list().getSelectedRow());
+    click (deleteButton());
+    click (deleteButton());
+    EXPECT_TRUE (presetFile ("MyKick").existsAsFile());
+}
+
+TEST_F (PresetPanelTest, SavingOverAnotherPresetAsksFirst)
+{
+    saveAs ("Kick");
+    processor.setPlain ("threshold", -20.0f);
+    saveAs ("Snare");
+    const auto kickBefore = presetFile ("Kick").loadFileAsString();
+
+    // Re-saving the current preset asks nothing.
+    processor.setPlain ("threshold", -25.0f);
+    saveAs ("Snare");
+    EXPECT_EQ ("Save", saveButton().getButtonText().toStdString());
+    EXPECT_TRUE (presetFile ("Snare").loadFileAsString().contains ("-25"));
+
+    // Another preset's name: the first click asks, the second replaces.
+    saveAs ("Kick");
+    EXPECT_EQ ("Replace?", saveButton().getButtonText().toStdString());
+    EXPECT_EQ (kickBefore, presetFile ("Kick").loadFileAsString());
+    EXPECT_EQ ("Snare", processor.getPresetManager().getCurrentPresetName().toStdString());
+
+    click (saveButton());
+    EXPECT_EQ ("Save", saveButton().getButtonText().toStdString());
+    EXPECT_TRUE (presetFile ("Kick").loadFileAsString().contains ("-25"));
+    EXPECT_EQ ("Kick", processor.getPresetManager().getCurrentPresetName().toStdString());
+}
+
+// The row a second click would delete stands out from a merely picked one.
+TEST_F (PresetPanelTest, TheRowToBeDeletedIsOutlined)
+{
+    saveAs ("Kick");
+    clickRow (3);
+
+    const auto rowPixel = [&]
+    {
+        juce::Image row (juce::Image::ARGB, list().getWidth(), list().getRowHeight(), true);
+        juce::Graphics g (row);
+        list().getListBoxModel()->paintListBoxItem (3, g, row.getWidth(), row.getHeight(), true);
+        return row.getPixelAt (row.getWidth() / 2, 1);
+    };
+
+    const auto picked = rowPixel();
+    click (deleteButton());
+    const auto asked = rowPixel();
+
+    EXPECT_NE (picked, asked);
+    EXPECT_NEAR (theme.accent.getRed(), asked.getRed(), 3);
+    EXPECT_NEAR (theme.accent.getGreen(), asked.getGreen(), 3);
+    EXPECT_NEAR (theme.accent.getBlue(), asked.getBlue(), 3);
 }
 
 TEST_F (PresetPanelTest, SavingForgetsTheChosenRow)
@@ -230,6 +341,7 @@ TEST_F (PresetPanelTest, SavingForgetsTheChosenRow)
     clickRow (3);
     saveAs ("A"); // moves "B" down, "A" into row 3
 
+    click (deleteButton());
     click (deleteButton());
     expectRows ({ "A", "B", "C" });
 }
@@ -243,11 +355,11 @@ TEST_F (PresetPanelTest, APresetRemovedMeanwhileKeepsThePanelOpenAndLeavesTheLis
 
     clickRow (3);
 
-    EXPECT_EQ (0, chosen);
     EXPECT_FLOAT_EQ (-20.0f, processor.getPlain ("threshold"));
     expectRows ({ "Kept" });
 
     // Nothing stays chosen: Delete must not hit the row that moved up.
+    click (deleteButton());
     click (deleteButton());
     expectRows ({ "Kept" });
 }

@@ -420,6 +420,78 @@ TEST_F (EditorWindow, AClickOutsideTheValueFieldEndsTheEdit)
     closeEditor();
 }
 
+// Two user presets, and the preset panel as a musician uses it: a preset
+// picked and loaded in one opening is not what Delete takes in the next,
+// after the header stepped to another; Delete takes only a row picked since
+// the panel opened, and only on a second click.
+TEST_F (EditorWindow, DeleteTakesOnlyAPresetPickedSinceThePanelOpened)
+{
+    const auto presets = userConfigFolder().getChildFile ("Zo Radid/Quellor/Presets");
+    ASSERT_TRUE (presets.createDirectory());
+    const auto kick = presets.getChildFile ("MyKick.qopreset");
+    const auto snare = presets.getChildFile ("MySnare.qopreset");
+    ASSERT_TRUE (kick.replaceWithText ("<PARAMS><PARAM id=\"threshold\" value=\"-31\"/></PARAMS>"));
+    ASSERT_TRUE (snare.replaceWithText ("<PARAMS><PARAM id=\"threshold\" value=\"-33\"/></PARAMS>"));
+
+    setScaleFile (nullptr);
+    ASSERT_TRUE (openEditor()) << "the editor's window never showed";
+    ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (1).empty(); })) << layoutMismatches (1);
+
+    juce::AudioProcessorParameter* threshold = nullptr;
+    for (auto* parameter : instance->getParameters())
+        if (parameter->getName (100) == "Threshold")
+            threshold = parameter;
+    ASSERT_NE (threshold, nullptr);
+    const auto thresholdText = [threshold] { return threshold->getText (threshold->getValue(), 100); };
+
+    // Sixteen factory rows, then the two of the user: scrolled to the end,
+    // the last two rows of the list's 204 pixels.
+    const auto openPanelAtItsEnd = [&]
+    {
+        screen.click (onScreen ({ 280, 28 }, 1));
+        ASSERT_TRUE (pumpUntil ([&] { return shows (presetPanelBody, 1); }, 5000)) << "the preset panel did not open";
+        screen.scrollDown (onScreen ({ 280, 180 }, 1), 12);
+        pumpFor (300);
+    };
+    const auto myKickRow = onScreen ({ 280, 240 }, 1);
+    const auto mySnareRow = onScreen ({ 280, 264 }, 1);
+    const auto deleteButton = onScreen ({ 385, 297 }, 1);
+
+    openPanelAtItsEnd();
+    screen.click (myKickRow);
+    pumpFor (300);
+    EXPECT_TRUE (thresholdText().startsWith ("-31")) << "MyKick did not load: threshold reads " << thresholdText();
+
+    screen.click (onScreen ({ 8, 160 }, 1)); // outside: closes the panel
+    pumpFor (300);
+    screen.click (onScreen ({ 362, 28 }, 1)); // the header's next button
+    pumpFor (300);
+    EXPECT_TRUE (thresholdText().startsWith ("-33")) << "the header did not step to MySnare: threshold reads " << thresholdText();
+
+    openPanelAtItsEnd();
+    screen.click (deleteButton);
+    pumpFor (300);
+    screen.click (deleteButton);
+    pumpFor (300);
+    EXPECT_TRUE (kick.existsAsFile()) << "Delete took the row picked in the panel's last opening";
+    EXPECT_TRUE (snare.existsAsFile());
+
+    screen.click (mySnareRow);
+    pumpFor (300);
+    screen.click (deleteButton);
+    pumpFor (300);
+    EXPECT_TRUE (snare.existsAsFile()) << "one click on Delete deleted";
+    screenshot ("preset-delete", 1);
+
+    screen.click (deleteButton);
+    pumpFor (300);
+    EXPECT_FALSE (snare.existsAsFile()) << "the second click on Delete did not delete";
+    EXPECT_TRUE (kick.existsAsFile());
+
+    parkPointer();
+    closeEditor();
+}
+
 TEST_F (EditorWindow, BlockedMessageThreadIsReportedWithItsStack)
 {
     setScaleFile (nullptr);

@@ -179,8 +179,26 @@ void XScreen::click (juce::Point<int> screenPosition)
     movePointer (screenPosition);
     const auto window = deepestWindowAt (screenPosition);
     const auto time = serverTime();
-    sendButton (true, window, screenPosition, time);
-    sendButton (false, window, screenPosition, time + 40);
+    sendButton (true, Button1, window, screenPosition, time);
+    sendButton (false, Button1, window, screenPosition, time + 40);
+    XSync (asDisplay (display), False);
+}
+
+void XScreen::scrollDown (juce::Point<int> screenPosition, int notches)
+{
+    if (display == nullptr)
+        return;
+
+    movePointer (screenPosition);
+    const auto window = deepestWindowAt (screenPosition);
+
+    for (int i = 0; i < notches; ++i)
+    {
+        const auto time = serverTime();
+        sendButton (true, Button5, window, screenPosition, time);
+        sendButton (false, Button5, window, screenPosition, time + 10);
+    }
+
     XSync (asDisplay (display), False);
 }
 
@@ -230,7 +248,7 @@ unsigned long XScreen::serverTime() const
     return event.xproperty.time;
 }
 
-void XScreen::sendButton (bool press, unsigned long window, juce::Point<int> screenPosition, unsigned long time)
+void XScreen::sendButton (bool press, unsigned int buttonNumber, unsigned long window, juce::Point<int> screenPosition, unsigned long time)
 {
     auto* d = asDisplay (display);
     const auto root = DefaultRootWindow (d);
@@ -245,8 +263,8 @@ void XScreen::sendButton (bool press, unsigned long window, juce::Point<int> scr
     button.time = time;
     button.x_root = screenPosition.x;
     button.y_root = screenPosition.y;
-    button.state = press ? 0u : static_cast<unsigned int> (Button1Mask);
-    button.button = Button1;
+    button.state = press || buttonNumber != Button1 ? 0u : static_cast<unsigned int> (Button1Mask);
+    button.button = buttonNumber;
     button.same_screen = True;
 
     Window child = 0;

@@ -30,13 +30,17 @@ public:
     // pointer: without the XTest extension the server cannot fake a button.
     void click (juce::Point<int> screenPosition);
 
+    // Notches of the mouse wheel towards the user, sent as X sends them: as
+    // presses and releases of button 5.
+    void scrollDown (juce::Point<int> screenPosition, int notches);
+
     // Press and release of each key, named as X names its key symbols ("9",
     // "Return"), sent to the window under a screen position.
     void typeKeys (juce::Point<int> screenPosition, const juce::StringArray& keySymbols);
 
 private:
     unsigned long serverTime() const;
-    void sendButton (bool press, unsigned long window, juce::Point<int> screenPosition, unsigned long time);
+    void sendButton (bool press, unsigned int button, unsigned long window, juce::Point<int> screenPosition, unsigned long time);
 
     void* display = nullptr;
     unsigned long clockWindow = 0;
