@@ -43,8 +43,6 @@ Knob::Knob (core::StateManager& sm, const juce::String& parameterId, const juce:
     slider.setRotaryParameters (startAngle, endAngle, true);
     slider.setDoubleClickReturnValue (true, parameter->getNormalisableRange().snapToLegalValue (
                                                 parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getDefaultValue()))));
-    slider.setVelocityBasedMode (false);
-    slider.setVelocityModeParameters (0.12, 1, 0.0, true, juce::ModifierKeys::shiftModifier);
     slider.setMouseDragSensitivity (170);
 
     slider.onValueChange = [this]
@@ -83,6 +81,38 @@ Knob::Knob (core::StateManager& sm, const juce::String& parameterId, const juce:
 
     addAndMakeVisible (slider);
     addAndMakeVisible (*chip);
+}
+
+void Knob::SilentSlider::mouseDown (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseDown (e);
+    anchorDrag (e.position, e.mods.isShiftDown());
+}
+
+// The framework's own Shift mode is a velocity mode that barely moves and
+// hides the pointer. The drag is measured from the last change of Shift, not
+// from the press, so the value stays put when Shift goes down or up; pressing
+// Shift brings no event of its own, so that change counts from the event
+// before.
+void Knob::SilentSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! isEnabled() || e.mods.isPopupMenu())
+        return;
+
+    if (e.mods.isShiftDown() != fine)
+        anchorDrag (lastPosition, e.mods.isShiftDown());
+
+    const auto pixelsForRange = getMouseDragSensitivity() * (fine ? 10.0 : 1.0);
+    const auto moved = (e.position.x - anchorPosition.x) + (anchorPosition.y - e.position.y);
+    setValue (proportionOfLengthToValue (juce::jlimit (0.0, 1.0, anchorProportion + moved / pixelsForRange)), juce::sendNotificationSync);
+    lastPosition = e.position;
+}
+
+void Knob::SilentSlider::anchorDrag (juce::Point<float> position, bool shiftDown)
+{
+    anchorPosition = lastPosition = position;
+    anchorProportion = valueToProportionOfLength (getValue());
+    fine = shiftDown;
 }
 
 void Knob::resized()

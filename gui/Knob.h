@@ -24,11 +24,21 @@ public:
         Small = 2
     };
 
+    // Dragged linearly, up or right to raise; with Shift ten times finer.
     class SilentSlider final : public juce::Slider
     {
     public:
         SilentSlider() : juce::Slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox) {}
         void paint (juce::Graphics&) override {}
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+
+    private:
+        void anchorDrag (juce::Point<float> position, bool shiftDown);
+
+        juce::Point<float> anchorPosition, lastPosition;
+        double anchorProportion = 0.0;
+        bool fine = false;
     };
 
     Knob (core::StateManager& stateManager, const juce::String& parameterId, const juce::String& label, const Theme& theme,

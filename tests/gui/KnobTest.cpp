@@ -1,3 +1,4 @@
+#include "OnScreen.h"
 #include "ToolkitFixture.h"
 #include "gui/Knob.h"
 
@@ -162,6 +163,60 @@ TEST_F (KnobTest, EveryUserActionIsItsOwnUndoStep)
     }
 
     EXPECT_FALSE (state().canUndo());
+}
+
+// Dragging the disc through the window's own event route: 170 pixels cover
+// threshold's 80 dB, with Shift ten times as many; the pointer stays visible.
+TEST_F (KnobTest, ShiftDragsTenTimesFinerWithoutAJump)
+{
+    auto knob = makeKnob ("threshold");
+    OnScreen screen (*knob);
+    const auto shift = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
+
+    const struct
+    {
+        int pixelsUp;
+        bool fine;
+        float after; // dB, from -40
+    } rows[] {
+        { 1, false, -39.53f }, { 5, false, -37.65f }, { 20, false, -30.59f },
+        { 1, true, -39.95f },  { 5, true, -39.76f },  { 20, true, -39.06f },
+    };
+
+    // Each press lands elsewhere: two presses at one spot in quick succession
+    // are a double-click, which resets the knob.
+    auto x = 20.0f;
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.pixelsUp) + " px" + (row.fine ? " with Shift" : ""));
+        setValue ("threshold", -40.0f);
+        const auto keys = row.fine ? shift : juce::ModifierKeys();
+        const auto start = juce::Point<float> { x += 8.0f, 60.0f };
+
+        screen.move (start);
+        screen.press (start, keys);
+        screen.drag (start.translated (0.0f, (float) -row.pixelsUp), keys);
+        EXPECT_FALSE (juce::Desktop::getInstance().getMainMouseSource().isUnboundedMouseMovementEnabled()) << "the pointer was hidden";
+        screen.release (start.translated (0.0f, (float) -row.pixelsUp));
+        EXPECT_NEAR (value ("threshold"), row.after, 0.006f);
+    }
+
+    // Shift going down and up again mid-drag moves nothing by itself.
+    setValue ("threshold", -40.0f);
+    const juce::Point<float> start { 45.0f, 80.0f };
+    screen.move (start);
+    screen.press (start);
+    screen.drag (start.translated (0.0f, -10.0f));
+    const auto coarse = value ("threshold");
+    screen.drag (start.translated (0.0f, -10.0f), shift);
+    EXPECT_FLOAT_EQ (value ("threshold"), coarse);
+    screen.drag (start.translated (0.0f, -30.0f), shift);
+    const auto fine = value ("threshold");
+    EXPECT_NEAR (fine - coarse, 20.0f * 80.0f / 1700.0f, 0.006f);
+    screen.drag (start.translated (0.0f, -30.0f));
+    EXPECT_FLOAT_EQ (value ("threshold"), fine);
+    screen.release (start.translated (0.0f, -30.0f));
 }
 
 TEST_F (KnobTest, RepaintingReusesTheCachedBodyUntilScaleOrSizeChange)

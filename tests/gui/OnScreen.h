@@ -47,8 +47,8 @@ public:
     }
 
     void move (juce::Point<float> p) { send (p, {}); }
-    void press (juce::Point<float> p) { send (p, juce::ModifierKeys::leftButtonModifier); }
-    void drag (juce::Point<float> p) { send (p, juce::ModifierKeys::leftButtonModifier); }
+    void press (juce::Point<float> p, juce::ModifierKeys keys = {}) { send (p, keys.withFlags (juce::ModifierKeys::leftButtonModifier)); }
+    void drag (juce::Point<float> p, juce::ModifierKeys keys = {}) { send (p, keys.withFlags (juce::ModifierKeys::leftButtonModifier)); }
     void release (juce::Point<float> p) { send (p, {}); }
 
     void click (juce::Point<float> p)
@@ -59,12 +59,12 @@ public:
     }
 
 private:
-    void send (juce::Point<float> p, juce::ModifierKeys buttons)
+    void send (juce::Point<float> p, juce::ModifierKeys modifiers)
     {
         // The system pointer goes there too: isMouseOver() asks it.
         juce::Desktop::setMousePosition (component.localPointToGlobal (p.roundToInt()));
-        juce::ModifierKeys::currentModifiers = buttons;
-        component.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, buttons,
+        juce::ModifierKeys::currentModifiers = modifiers;
+        component.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, modifiers,
                                                juce::MouseInputSource::defaultPressure,
                                                juce::MouseInputSource::defaultOrientation,
                                                juce::Time::currentTimeMillis());
