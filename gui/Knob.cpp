@@ -53,7 +53,9 @@ Knob::Knob (core::StateManager& sm, const juce::String& parameterId, const juce:
     };
     slider.onDragStart = [this]
     {
-        stateManager.beginUndoTransaction();
+        if (slider.startsUndoStep())
+            stateManager.beginUndoTransaction();
+
         dragging = true;
         repaint();
     };
@@ -106,6 +108,16 @@ void Knob::SilentSlider::mouseDrag (const juce::MouseEvent& e)
     const auto moved = (e.position.x - anchorPosition.x) + (anchorPosition.y - e.position.y);
     setValue (proportionOfLengthToValue (juce::jlimit (0.0, 1.0, anchorProportion + moved / pixelsForRange)), juce::sendNotificationSync);
     lastPosition = e.position;
+}
+
+void Knob::SilentSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    continuingWheel = lastWheelMs != 0 && now - lastWheelMs < 500;
+    lastWheelMs = now;
+
+    juce::Slider::mouseWheelMove (e, wheel);
+    continuingWheel = false;
 }
 
 void Knob::SilentSlider::anchorDrag (juce::Point<float> position, bool shiftDown)

@@ -32,6 +32,11 @@ public:
         void paint (juce::Graphics&) override {}
         void mouseDown (const juce::MouseEvent& e) override;
         void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+        // False for a wheel notch that follows another within half a second:
+        // a turn of the wheel is one undo step, not one per notch.
+        bool startsUndoStep() const noexcept { return ! continuingWheel; }
 
     private:
         void anchorDrag (juce::Point<float> position, bool shiftDown);
@@ -39,6 +44,8 @@ public:
         juce::Point<float> anchorPosition, lastPosition;
         double anchorProportion = 0.0;
         bool fine = false;
+        bool continuingWheel = false;
+        juce::uint32 lastWheelMs = 0;
     };
 
     Knob (core::StateManager& stateManager, const juce::String& parameterId, const juce::String& label, const Theme& theme,

@@ -219,6 +219,36 @@ TEST_F (KnobTest, ShiftDragsTenTimesFinerWithoutAJump)
     screen.release (start.translated (0.0f, -30.0f));
 }
 
+// Twenty notches in one turn of the wheel are one undo step; a turn after a
+// pause is the next.
+TEST_F (KnobTest, ATurnOfTheWheelIsOneUndoStep)
+{
+    auto knob = makeKnob ("threshold");
+    OnScreen screen (*knob);
+    const juce::Point<float> onDisc { 45.0f, 60.0f };
+    screen.move (onDisc);
+
+    const auto turn = [&]
+    {
+        for (int notch = 0; notch < 20; ++notch)
+            screen.wheel (onDisc, 0.1f);
+        flush();
+    };
+
+    turn();
+    const auto afterFirst = value ("threshold");
+    ASSERT_GT (afterFirst, -40.0f) << "the wheel did not reach the knob";
+    pumpFor (600);
+    turn();
+    ASSERT_GT (value ("threshold"), afterFirst);
+
+    ASSERT_TRUE (state().undo());
+    EXPECT_FLOAT_EQ (value ("threshold"), afterFirst);
+    ASSERT_TRUE (state().undo());
+    EXPECT_FLOAT_EQ (value ("threshold"), -40.0f);
+    EXPECT_FALSE (state().canUndo());
+}
+
 TEST_F (KnobTest, RepaintingReusesTheCachedBodyUntilScaleOrSizeChange)
 {
     auto knob = makeKnob ("threshold");

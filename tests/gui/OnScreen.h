@@ -51,6 +51,17 @@ public:
     void drag (juce::Point<float> p, juce::ModifierKeys keys = {}) { send (p, keys.withFlags (juce::ModifierKeys::leftButtonModifier)); }
     void release (juce::Point<float> p) { send (p, {}); }
 
+    // One notch of a mouse wheel, as the window system reports it. Sliders
+    // take one notch per event time, so each notch gets a later one.
+    void wheel (juce::Point<float> p, float deltaY)
+    {
+        juce::Desktop::setMousePosition (component.localPointToGlobal (p.roundToInt()));
+        juce::MouseWheelDetails details {};
+        details.deltaY = deltaY;
+        wheelTime = juce::jmax (wheelTime + 1, juce::Time::currentTimeMillis());
+        component.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, p, wheelTime, details);
+    }
+
     void click (juce::Point<float> p)
     {
         move (p);
@@ -71,6 +82,7 @@ private:
     }
 
     juce::Component& component;
+    juce::int64 wheelTime = 0;
 
     JUCE_DECLARE_NON_COPYABLE (OnScreen)
 };
