@@ -208,6 +208,7 @@ void EditorShell::hideTooltipSoon()
 void EditorShell::toggleHelpMode()
 {
     tooltipLayer.instant = ! tooltipLayer.instant;
+    header.setHelpMode (tooltipLayer.instant);
 
     if (! tooltipLayer.instant)
     {

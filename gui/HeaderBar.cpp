@@ -36,6 +36,10 @@ HeaderBar::HeaderBar (core::ProcessorBase& p, const Theme& t)
     aButton.setButtonText ("a");
     bButton.setButtonText ("b");
 
+    // Screen readers tell on from off only for buttons that say they toggle.
+    for (auto* toggle : std::initializer_list<juce::Button*> { &aButton, &bButton, &helpButton })
+        toggle->setToggleable (true);
+
     prevButton.onClick = [this] { processor->getPresetManager().stepPreset (-1); };
     nextButton.onClick = [this] { processor->getPresetManager().stepPreset (+1); };
     presetButton.onClick = [this]
@@ -74,15 +78,10 @@ void HeaderBar::refresh()
     auto& presets = processor->getPresetManager();
     auto& state = processor->getStateManager();
 
-    auto name = presets.getCurrentPresetName();
-
-    if (name.isEmpty())
-        name = "default";
-
-    if (presets.isModified())
-        name << " *";
-
-    presetButton.setButtonText (name.toLowerCase());
+    const auto name = presets.getCurrentPresetName();
+    presetName = name.isEmpty() ? juce::String ("default") : name.toLowerCase();
+    presetModified = presets.isModified();
+    showPresetName();
 
     const auto active = state.getActiveSnapshot();
     aButton.setToggleState (active == 0, juce::dontSendNotification);
@@ -90,6 +89,34 @@ void HeaderBar::refresh()
 
     undoButton.setEnabled (state.canUndo());
     redoButton.setEnabled (state.canRedo());
+}
+
+// Elided here rather than by the button, so that a long name gives way and
+// the modified mark stays.
+void HeaderBar::showPresetName()
+{
+    const auto font = getLookAndFeel().getTextButtonFont (presetButton, presetButton.getHeight());
+    const auto widthOf = [&font] (const juce::String& text) { return juce::GlyphArrangement::getStringWidth (font, text); };
+    const auto mark = juce::String (presetModified ? " *" : "");
+    const auto ellipsis = juce::String::charToString (0x2026);
+    const auto room = static_cast<float> (presetButton.getWidth() - 6);
+
+    auto name = presetName;
+
+    if (widthOf (name + mark) > room)
+    {
+        while (name.isNotEmpty() && widthOf (name.trimEnd() + ellipsis + mark) > room)
+            name = name.dropLastCharacters (1);
+
+        name = name.trimEnd() + ellipsis;
+    }
+
+    presetButton.setButtonText (name + mark);
+}
+
+void HeaderBar::setHelpMode (bool on)
+{
+    helpButton.setToggleState (on, juce::dontSendNotification);
 }
 
 void HeaderBar::chooseSnapshot (int slot)
@@ -207,6 +234,7 @@ void HeaderBar::resized()
     prevButton.setBounds (selector.removeFromLeft (22));
     nextButton.setBounds (selector.removeFromRight (22));
     presetButton.setBounds (selector.reduced (3, 0));
+    showPresetName();
 }
 
 void HeaderBar::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -232,7 +260,14 @@ void HeaderBar::IconButton::paintButton (juce::Graphics& g, bool highlighted, bo
     const auto x0 = (static_cast<float> (getWidth()) - size) / 2.0f;
     const auto y0 = (static_cast<float> (getHeight()) - size) / 2.0f;
 
-    if (icon == help || icon == settings)
+    const auto on = getToggleState();
+
+    if (on)
+    {
+        g.setColour (theme->activeFill);
+        g.fillEllipse (x0, y0, size, size);
+    }
+    else if (icon == help || icon == settings)
     {
         g.setColour (down ? theme->accentSoft : theme->surface);
         g.fillEllipse (x0, y0, size, size);
@@ -240,7 +275,9 @@ void HeaderBar::IconButton::paintButton (juce::Graphics& g, bool highlighted, bo
         g.drawEllipse (x0 + 0.5f, y0 + 0.5f, size - 1.0f, size - 1.0f, 1.0f);
     }
 
-    if (isEnabled())
+    if (on)
+        g.setColour (theme->onActive);
+    else if (isEnabled())
         g.setColour (highlighted ? theme->textPrimary : theme->textSecondary);
     else
         g.setColour (theme->textDisabled);

@@ -27,6 +27,9 @@ public:
     // Rebuilds the shown name, the A/B lights and the undo and redo states.
     void refresh();
     void chooseSnapshot (int slot);
+
+    // Shows help mode on the ? button, which the editor switches.
+    void setHelpMode (bool on);
     int leftWidth() const;
 
     juce::PopupMenu createSettingsMenu();
@@ -61,11 +64,14 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override;
     juce::String lowerCaseName() const;
+    void showPresetName();
 
     core::ProcessorBase* processor;
     Theme theme;
 
     juce::TextButton prevButton, nextButton, presetButton, aButton, bButton;
+    juce::String presetName;
+    bool presetModified = false;
     IconButton undoButton { "undo", IconButton::undo, &theme };
     IconButton redoButton { "redo", IconButton::redo, &theme };
     IconButton helpButton { "help", IconButton::help, &theme };

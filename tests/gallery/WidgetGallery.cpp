@@ -544,6 +544,13 @@ namespace
             enter (*header.getChildComponent (7)); // help
             test::pumpFor (700); // the header's own refresh
             sheet.add ("header: a preset, changed, b active, help hovered", stage);
+
+            presets.savePreset ("Vocals - Lead - Verse Two - Warm Room - Take Seven");
+            setPlain (state, "threshold", -30.0f);
+            header.setHelpMode (true);
+            header.refresh();
+            sheet.add ("header: a long name, changed, help mode on", stage);
+            header.setHelpMode (false);
         }
 
         {

@@ -1,4 +1,5 @@
 #include "FrameProcessor.h"
+#include "OnScreen.h"
 #include "core/MessagePump.h"
 #include "core/TemporaryUserFolder.h"
 #include "gui/HeaderBar.h"
@@ -94,6 +95,58 @@ TEST_F (HeaderBarTest, ShowsTheCurrentPresetInLowerCaseAndMarksChanges)
         qo::test::pumpMessages();
         EXPECT_TRUE (qo::test::pumpUntil ([&] { return shownName() == s.shown; })) << "shows " << shownName();
     }
+}
+
+// However long the name, a change still shows: the name gives way, not the mark.
+TEST_F (HeaderBarTest, ALongNameKeepsTheModifiedMark)
+{
+    const juce::String longName ("Vocals - Lead - Verse Two - Warm Room - Take Seven - Final Mix");
+    ASSERT_TRUE (processor.getPresetManager().savePreset (longName));
+    processor.setPlain ("threshold", -20.0f);
+    header->refresh();
+
+    const auto shown = presetName().getButtonText();
+    EXPECT_TRUE (shown.endsWith (juce::String::charToString (0x2026) + " *")) << shown;
+    EXPECT_TRUE (shown.startsWith ("vocals - lead")) << shown;
+
+    const auto font = header->getLookAndFeel().getTextButtonFont (dynamic_cast<juce::TextButton&> (presetName()), presetName().getHeight());
+    EXPECT_LE (juce::GlyphArrangement::getStringWidth (font, shown), (float) presetName().getWidth()) << shown;
+
+    processor.getPresetManager().loadPreset (longName);
+    header->refresh();
+    EXPECT_FALSE (presetName().getButtonText().endsWith ("*"));
+}
+
+// Help mode and the active slot are visible on their buttons and told to
+// screen readers as checked.
+TEST_F (HeaderBarTest, HelpModeAndTheActiveSlotShowAsOn)
+{
+    OnScreen screen (*header); // screen readers see only what is in a window
+    auto& help = button (7);
+    const auto checked = [] (juce::Button& target)
+    {
+        auto* handler = target.getAccessibilityHandler();
+        return handler != nullptr && handler->getCurrentState().isCheckable() && handler->getCurrentState().isChecked();
+    };
+    const auto helpCentreLeft = [&]
+    {
+        const auto image = header->createComponentSnapshot (header->getLocalBounds(), true, 1.0f);
+        return image.getPixelAt (help.getX() + 6, help.getBounds().getCentreY());
+    };
+
+    const auto off = helpCentreLeft();
+    EXPECT_FALSE (checked (help));
+    EXPECT_TRUE (checked (a()));
+    EXPECT_FALSE (checked (b()));
+
+    header->setHelpMode (true);
+    EXPECT_EQ (helpCentreLeft(), theme.activeFill);
+    EXPECT_NE (off, theme.activeFill);
+    EXPECT_TRUE (checked (help));
+
+    header->setHelpMode (false);
+    EXPECT_EQ (helpCentreLeft(), off);
+    EXPECT_FALSE (checked (help));
 }
 
 TEST_F (HeaderBarTest, UndoAndRedoAreEnabledOnlyWhenThereIsSomethingToDo)
