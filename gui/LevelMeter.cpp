@@ -31,6 +31,14 @@ LevelMeter::LevelMeter (core::MeterTelemetry& telemetry, const Theme& themeToUse
       captionFont (displayFont (10.0f)),
       scaleFont (bodyFont (8.5f))
 {
+    // What the audio thread measured while no meter read it, since the editor
+    // last closed, is long past: the meter starts from the level of now.
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
+    {
+        source.peak[c].store (0.0f);
+        source.rms[c].store (0.0f);
+    }
+
     startTimer (33);
 }
 

@@ -176,6 +176,23 @@ TEST_F (LevelMeterTest, SteadyValuesAskForNoRepaint)
     }
 }
 
+// A full-scale block measured while the editor was closed does not flash up
+// when it opens; what comes after the opening shows.
+TEST_F (LevelMeterTest, OpensAtTheLevelOfNowNotAStalePeak)
+{
+    for (auto c : { 0, 1 })
+        telemetry.peak[(size_t) c] = 1.0f;
+
+    auto meter = makeMeter (60, 68);
+    RepaintCounter parent (*meter);
+    nowMs = 33.0;
+    meter->timerCallback();
+    EXPECT_EQ (parent.count, 0) << "the stale peak showed";
+
+    tick (*meter, 66.0, -6.0f, -60.0f);
+    EXPECT_GT (parent.count, 0) << "a peak after the opening did not show";
+}
+
 TEST_F (LevelMeterTest, HoldLineFallsToTheFloorAfterATransient)
 {
     auto meter = makeMeter (60, 68);
