@@ -230,9 +230,13 @@ void EditorShell::resized()
     if (layoutGuard || w <= 0 || h <= 0)
         return;
 
-    // Scaling never re-lays out: the root keeps its base bounds.
-    root.setTransform (juce::AffineTransform::scale ((float) w / (float) baseWidth, (float) h / (float) baseHeight));
-    processor.getStateManager().setEditorScale ((float) w / (float) baseWidth);
+    // Scaling never re-lays out: the root keeps its base bounds. A host that
+    // ignores the aspect ratio gets the content centred at the smaller scale,
+    // never stretched.
+    const auto scale = juce::jmin ((float) w / (float) baseWidth, (float) h / (float) baseHeight);
+    root.setTransform (juce::AffineTransform::scale (scale)
+                           .translated (((float) w - scale * (float) baseWidth) / 2.0f, ((float) h - scale * (float) baseHeight) / 2.0f));
+    processor.getStateManager().setEditorScale (scale);
     debounceTimer.startTimer (scaleSaveDelayMs);
 
     if (corner != nullptr)

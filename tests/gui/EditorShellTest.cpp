@@ -292,6 +292,38 @@ TEST_F (EditorShellTest, ControlsUnderTheScrimStillWork)
     EXPECT_GT (processor.getPlain ("threshold"), before + 1.0f) << "the drag did not reach the knob";
 }
 
+// A host that sizes the window against its aspect ratio gets the content at
+// the smaller of the two scales, centred: knobs stay round.
+TEST_F (EditorShellTest, AWindowOfAnotherShapeScalesTheContentUniformlyAndCentresIt)
+{
+    const struct
+    {
+        int width, height;
+        float scale;
+        juce::Point<float> knobTopLeft; // the knob at (20, 286) in the window at base size
+    } rows[] {
+        { 1120, 500, 1.0f, { 300.0f, 286.0f } },
+        { 560, 1000, 1.0f, { 20.0f, 536.0f } },
+        { 840, 1000, 1.5f, { 30.0f, 554.0f } },
+    };
+
+    const auto knobTopLeftAtBase = shell->getLocalArea (&shell->knob, shell->knob.getLocalBounds().toFloat()).getTopLeft();
+    ASSERT_EQ (knobTopLeftAtBase, juce::Point<float> (20.0f, 286.0f)) << "the knob moved in the test shell";
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.width) + " x " + juce::String (row.height));
+        shell->setSize (row.width, row.height);
+        const auto knob = shell->getLocalArea (&shell->knob, shell->knob.getLocalBounds().toFloat());
+
+        EXPECT_NEAR (knob.getWidth(), 84.0f * row.scale, 0.01f);
+        EXPECT_NEAR (knob.getHeight(), 140.0f * row.scale, 0.01f);
+        EXPECT_NEAR (knob.getX(), row.knobTopLeft.x, 0.01f);
+        EXPECT_NEAR (knob.getY(), row.knobTopLeft.y, 0.01f);
+        EXPECT_FLOAT_EQ (processor.getStateManager().getEditorScale(), row.scale);
+    }
+}
+
 TEST_F (EditorShellTest, ThePresetPanelClosesOnClicksOutsideItAndTheHeader)
 {
     OnScreen screen (*shell);
