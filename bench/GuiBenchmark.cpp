@@ -121,7 +121,7 @@ class Displays
 public:
     Displays (Processor& p, const Toolkit& toolkit)
         : processor (p),
-          view (&p.gateGainDb, p.getStateManager(), toolkit.theme, [this] { return now; }),
+          view (&p.gateGainDb, &p.gateGainHighestDb, p.getStateManager(), toolkit.theme, [this] { return now; }),
           inMeter (p.inputMeter, toolkit.theme, 2, "in", [this] { return now; }),
           outMeter (p.outputMeter, toolkit.theme, 2, "out", [this] { return now; })
     {

@@ -38,9 +38,10 @@ namespace
     }
 } // namespace
 
-GateActivityView::GateActivityView (std::atomic<float>* gainSourceToUse, core::StateManager& stateManager,
-                                    const gui::Theme& themeToUse, Clock clockToUse)
-    : gainSource (gainSourceToUse),
+GateActivityView::GateActivityView (std::atomic<float>* lowestGainSource, std::atomic<float>* highestGainSourceToUse,
+                                    core::StateManager& stateManager, const gui::Theme& themeToUse, Clock clockToUse)
+    : gainSource (lowestGainSource),
+      highestGainSource (highestGainSourceToUse),
       theme (themeToUse),
       shadow (theme.panelShadow),
       thresholdSource (findThreshold (stateManager)),
@@ -76,6 +77,7 @@ void GateActivityView::timerCallback()
     lastTickMs = now;
 
     const auto reading = gainSource->exchange (Processor::noBlockGainDb);
+    const auto highest = highestGainSource->exchange (Processor::noBlockHighestGainDb);
     if (reading != Processor::noBlockGainDb)
     {
         lastReadGainDb = reading;
@@ -86,7 +88,13 @@ void GateActivityView::timerCallback()
         lastReadGainDb = 0.0f;
     }
 
-    gainEnvelopeDb = std::min (gainEnvelopeDb + riseDbPerSecond * dt, lastReadGainDb);
+    // An opening shorter than a tick lies between two readings of the lowest
+    // gain: the curve rises at once to the highest gain reached, and falls as
+    // the lowest does.
+    if (highest > gainEnvelopeDb)
+        gainEnvelopeDb = highest;
+    else
+        gainEnvelopeDb = std::min (gainEnvelopeDb + riseDbPerSecond * dt, lastReadGainDb);
     const auto value = juce::jlimit (0.0f, 1.0f, 1.0f - gainEnvelopeDb / floorDb);
 
     auto stepsWritten = 0;

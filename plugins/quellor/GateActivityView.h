@@ -22,7 +22,10 @@ public:
     // Milliseconds; replaceable so that time can be stepped by hand.
     using Clock = std::function<double()>;
 
-    GateActivityView (std::atomic<float>* gainSource, core::StateManager& stateManager, const gui::Theme& theme,
+    // The lowest and the highest gain the audio thread reached since the last
+    // read, each exchanged back to its no-block value when read.
+    GateActivityView (std::atomic<float>* lowestGainSource, std::atomic<float>* highestGainSource,
+                      core::StateManager& stateManager, const gui::Theme& theme,
                       Clock clock = juce::Time::getMillisecondCounterHiRes);
     ~GateActivityView() override;
 
@@ -36,6 +39,7 @@ private:
     static constexpr int historyLength = 200;
 
     std::atomic<float>* gainSource;
+    std::atomic<float>* highestGainSource;
     gui::Theme theme;
     gui::DropShadow shadow;
     const std::atomic<float>* thresholdSource;

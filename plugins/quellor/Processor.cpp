@@ -176,6 +176,7 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     ChannelPair::Levels inputLevels, outputLevels;
     inputLevels.addFrames (left, right, numSamples);
     auto blockMinGain = 0.0f;
+    auto blockMaxGain = noBlockHighestGainDb;
 
     // The gain never depends on the delayed audio, so it is worked out for a
     // piece first, where nothing else holds up its long chain of states; then
@@ -192,6 +193,7 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
                                 : filterMix > 0.0f    ? computeGainsDb<Detection::filtered> (pieceLeft, pieceRight, pieceSize, settings)
                                                       : computeGainsDb<Detection::direct> (pieceLeft, pieceRight, pieceSize, settings);
         blockMinGain = std::min (blockMinGain, pieceMinGain);
+        blockMaxGain = std::max (blockMaxGain, juce::FloatVectorOperations::findMaximum (gains, pieceSize));
         GainMath::dbToGains (gains, pieceSize);
 
         // The delayed input is the dry signal the bypass fades to.
@@ -218,6 +220,7 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     }
 
     core::MeterTelemetry::lowerTo (gateGainDb, blockMinGain);
+    core::MeterTelemetry::raiseTo (gateGainHighestDb, blockMaxGain);
     for (int c = 0; c < numChannels; ++c)
     {
         inputMeter.raise (c, inputLevels.peak (c), inputLevels.sumOfSquares (c), numSamples);

@@ -37,8 +37,12 @@ public:
     // in, so reading it means no block has run since the previous read.
     static constexpr float noBlockGainDb = std::numeric_limits<float>::infinity();
 
+    // The same for the highest gain, which a block raises.
+    static constexpr float noBlockHighestGainDb = -std::numeric_limits<float>::infinity();
+
     core::MeterTelemetry inputMeter, outputMeter;
     std::atomic<float> gateGainDb { noBlockGainDb };
+    std::atomic<float> gateGainHighestDb { noBlockHighestGainDb };
 
 private:
     // What the detector hears in a piece: the input, the filtered input, or a fade between them.

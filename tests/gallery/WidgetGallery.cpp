@@ -154,7 +154,7 @@ namespace
     struct ViewBench
     {
         ViewBench (Kit& kit, core::StateManager& stateManager)
-            : view (&gain, stateManager, kit.theme, [this] { return now; }),
+            : view (&gain, &highestGain, stateManager, kit.theme, [this] { return now; }),
               stage (kit, sized (view, 412, 200)) // as in the gate editor
         {
             view.stopTimer();
@@ -165,13 +165,13 @@ namespace
         {
             for (double t = 0.0; t < seconds; t += tickMs * 0.001)
             {
-                gain = gainAt (t);
+                gain = highestGain = gainAt (t);
                 now += tickMs;
                 view.timerCallback();
             }
         }
 
-        std::atomic<float> gain { Processor::noBlockGainDb };
+        std::atomic<float> gain { Processor::noBlockGainDb }, highestGain { Processor::noBlockHighestGainDb };
         double now = 0.0;
         plugins::quellor::GateActivityView view;
         Stage stage;

@@ -50,7 +50,7 @@ struct Rig
     explicit Rig (float thresholdDb = -40.0f)
     {
         setThreshold (thresholdDb);
-        view = std::make_unique<GateActivityView> (&processor.gateGainDb, processor.getStateManager(), theme,
+        view = std::make_unique<GateActivityView> (&processor.gateGainDb, &processor.gateGainHighestDb, processor.getStateManager(), theme,
                                                    [this] { return nowMs; });
         view->stopTimer(); // ticks come from the test alone
         view->setSize (viewWidth, viewHeight);
@@ -67,11 +67,15 @@ struct Rig
     }
 
     // One timer tick; a gain is what the audio thread left since the previous
-    // tick, none means no block ran in between.
-    void tick (std::optional<float> gainDb, double ms = tickMs)
+    // tick, none means no block ran in between. A highest gain above it means
+    // the gate opened further for a while in between.
+    void tick (std::optional<float> gainDb, double ms = tickMs, std::optional<float> highestDb = {})
     {
         if (gainDb)
+        {
             qo::core::MeterTelemetry::lowerTo (processor.gateGainDb, *gainDb);
+            qo::core::MeterTelemetry::raiseTo (processor.gateGainHighestDb, highestDb.value_or (*gainDb));
+        }
         nowMs += ms;
         view->timerCallback();
     }
@@ -243,8 +247,8 @@ TEST (GateActivityView, SteadyGainStopsRepaintingOnceThePictureIsUniform)
 
     const Row rows[] = {
         { "closed at -80 dB", -80.0f, -1.0, -1.0 },
-        { "range -20 dB (0.19 s to rise)", -20.0f, 4.0, 4.3 },
-        { "open (0.25 s to rise)", 0.0f, 4.1, 4.4 },
+        { "range -20 dB, risen to at once", -20.0f, 4.0, 4.1 },
+        { "open, risen to at once", 0.0f, 4.0, 4.1 },
     };
 
     for (const auto& row : rows)
@@ -270,6 +274,65 @@ TEST (GateActivityView, SteadyGainStopsRepaintingOnceThePictureIsUniform)
             EXPECT_GE (lastRepaintSeconds, row.lastRepaintFrom);
             EXPECT_LE (lastRepaintSeconds, row.lastRepaintTo);
         }
+    }
+}
+
+// The README's demo material: a 60 ms hit at -6 dB opens the real gate
+// fully at its default settings, for less than the 250 ms a rise of 320 dB/s
+// would need. The curve must reach the top of the plot; a gate held closed
+// must stay a still line at the bottom.
+TEST (GateActivityView, AShortHitThatOpensTheGateFullyReachesTheTop)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+
+    const struct
+    {
+        const char* name;
+        float hitDb;
+        float highestCurveDb; // where the curve's top lies, within 1 px
+    } rows[] {
+        { "a hit far above the threshold", -6.0f, 0.0f },
+        { "a hit below the threshold", -60.0f, -80.0f },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        Rig rig;
+        rig.processor.prepareToPlay (sampleRate, blockSize);
+
+        // Silence, the hit, silence: a second each side.
+        const auto hitStart = static_cast<int> (sampleRate), hitLength = static_cast<int> (0.06 * sampleRate);
+        juce::AudioBuffer<float> signal (2, 2 * hitStart + hitLength);
+        signal.clear();
+        juce::Random random (3);
+        const auto amplitude = juce::Decibels::decibelsToGain (row.hitDb);
+        for (int c = 0; c < 2; ++c)
+            for (int i = hitStart; i < hitStart + hitLength; ++i)
+                signal.setSample (c, i, amplitude * (random.nextFloat() < 0.5f ? -1.0f : 1.0f));
+
+        juce::MidiBuffer midi;
+        const auto blockMs = 1000.0 * blockSize / sampleRate;
+        auto audioMs = 0.0, viewMs = 0.0;
+        for (int start = 0; start + blockSize <= signal.getNumSamples();)
+        {
+            viewMs += tickMs;
+            for (; audioMs + blockMs <= viewMs && start + blockSize <= signal.getNumSamples(); audioMs += blockMs, start += blockSize)
+            {
+                juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, start, blockSize);
+                rig.processor.processBlock (block, midi);
+            }
+            rig.tick (std::nullopt);
+        }
+
+        const auto image = rig.render();
+        auto topRow = image.getHeight();
+        for (int x = plotLeft + 2; x <= newestColumn; ++x)
+            if (const auto fillRow = firstFillRow (image, x); fillRow >= 0)
+                topRow = std::min (topRow, fillRow);
+
+        EXPECT_NEAR ((float) topRow, levelY (row.highestCurveDb) + 1.0f, 1.0f);
     }
 }
 
