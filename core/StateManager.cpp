@@ -42,15 +42,20 @@ void StateManager::beginUndoTransaction()
     undoManager.beginNewTransaction();
 }
 
+// The value-tree state records a change only when it flushes it, up to a
+// tenth of a second later: flushing first undoes the change just made, not
+// the one before it.
 bool StateManager::undo()
 {
     const ScopedAccess access (*this);
+    valueTreeState.copyState();
     return undoManager.undo();
 }
 
 bool StateManager::redo()
 {
     const ScopedAccess access (*this);
+    valueTreeState.copyState();
     return undoManager.redo();
 }
 

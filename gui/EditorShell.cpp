@@ -49,6 +49,11 @@ EditorShell::EditorShell (core::ProcessorBase& p, juce::Colour accent, int width
     setLookAndFeel (&lookAndFeel);
 
     addAndMakeVisible (root);
+
+    // A click anywhere in the editor takes the keys from the host, so that Tab
+    // can start walking through the controls from there.
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     root.addAndMakeVisible (header);
     root.addAndMakeVisible (content);
     root.addAndMakeVisible (scrim);
@@ -220,6 +225,40 @@ void EditorShell::toggleHelpMode()
 void EditorShell::paint (juce::Graphics& g)
 {
     g.fillAll (theme.background);
+}
+
+// The editor itself holds the keys after a click on no control: Tab moves
+// on to the first control (Shift+Tab to the last).
+bool EditorShell::keyPressed (const juce::KeyPress& key)
+{
+    // From a control, Tab is the framework's to move on.
+    if (key.getKeyCode() != juce::KeyPress::tabKey || ! hasKeyboardFocus (false))
+        return false;
+
+    if (auto traverser = createKeyboardFocusTraverser())
+    {
+        const auto controls = traverser->getAllComponents (this);
+
+        if (! controls.empty())
+        {
+            (key.getModifiers().isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
+            return true;
+        }
+    }
+
+    return false;
+}
+
+// A click on no control gives the keys to the editor itself, never to the
+// first control nearby, whose value the next arrow key would change unasked.
+std::unique_ptr<juce::ComponentTraverser> EditorShell::createKeyboardFocusTraverser()
+{
+    struct NoDefaultControl final : juce::KeyboardFocusTraverser
+    {
+        juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
+    };
+
+    return std::make_unique<NoDefaultControl>();
 }
 
 void EditorShell::resized()

@@ -68,7 +68,20 @@ Knob::Knob (core::StateManager& sm, const juce::String& parameterId, const juce:
     // Hover follows the pointer over the slider too.
     slider.addMouseListener (this, false);
 
+    // Each key is a change of its own, with its own undo step and gesture.
+    slider.setWantsKeyboardFocus (true);
+    const auto setAsOneStep = [this] (float plainValue)
+    {
+        stateManager.beginUndoTransaction();
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue (plainValue)));
+        parameter->endChangeGesture();
+    };
+    slider.onKeyStep = [this, setAsOneStep] (double proportion) { setAsOneStep ((float) slider.proportionOfLengthToValue (proportion)); };
+    slider.onKeyReset = [this, setAsOneStep] { setAsOneStep ((float) slider.getDoubleClickReturnValue()); };
+
     chip = std::make_unique<ValueChip> (stateManager, parameterId, theme, tooltip);
+    slider.onKeyOpenField = [this] { chip->openEditor(); };
 
     if (tooltip.isNotEmpty())
     {
@@ -118,6 +131,62 @@ void Knob::SilentSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::
 
     juce::Slider::mouseWheelMove (e, wheel);
     continuingWheel = false;
+}
+
+bool Knob::SilentSlider::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+    const auto fine = key.getModifiers().isShiftDown();
+    const auto step = fine ? 0.001 : 0.01;
+    const auto current = valueToProportionOfLength (getValue());
+
+    const auto moveTo = [this] (double proportion)
+    {
+        if (onKeyStep != nullptr)
+            onKeyStep (juce::jlimit (0.0, 1.0, proportion));
+        return true;
+    };
+
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        return moveTo (current + step);
+    if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        return moveTo (current - step);
+    if (code == juce::KeyPress::pageUpKey)
+        return moveTo (current + 0.1);
+    if (code == juce::KeyPress::pageDownKey)
+        return moveTo (current - 0.1);
+    if (code == juce::KeyPress::homeKey)
+        return moveTo (0.0);
+    if (code == juce::KeyPress::endKey)
+        return moveTo (1.0);
+
+    if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) && onKeyReset != nullptr)
+    {
+        onKeyReset();
+        return true;
+    }
+
+    if (code == juce::KeyPress::returnKey && onKeyOpenField != nullptr)
+    {
+        onKeyOpenField();
+        return true;
+    }
+
+    return false;
+}
+
+void Knob::SilentSlider::focusGained (FocusChangeType cause)
+{
+    focusFromKeyboard = cause == focusChangedByTabKey;
+    if (auto* knob = getParentComponent())
+        knob->repaint();
+}
+
+void Knob::SilentSlider::focusLost (FocusChangeType)
+{
+    focusFromKeyboard = false;
+    if (auto* knob = getParentComponent())
+        knob->repaint();
 }
 
 void Knob::SilentSlider::anchorDrag (juce::Point<float> position, bool shiftDown)
@@ -256,6 +325,12 @@ void Knob::paint (juce::Graphics& g)
 
         g.setColour (active ? theme.accent : theme.knobArc);
         g.strokePath (value, stroke);
+    }
+
+    if (slider.showsFocus())
+    {
+        g.setColour (theme.accent);
+        g.drawRoundedRectangle (knobArea.toFloat().reduced (1.75f), 8.0f, 1.5f);
     }
 
     const auto q = d / 2.0f - juce::jmax (d * 0.1f, 5.0f);

@@ -38,6 +38,19 @@ public:
         // a turn of the wheel is one undo step, not one per notch.
         bool startsUndoStep() const noexcept { return ! continuingWheel; }
 
+        // Arrows step by a hundredth of the range (Shift: a thousandth),
+        // Page Up and Down by a tenth, Home and End go to the ends, Delete or
+        // Backspace back to the default, Return opens the value field.
+        bool keyPressed (const juce::KeyPress& key) override;
+        void focusGained (FocusChangeType cause) override;
+        void focusLost (FocusChangeType cause) override;
+
+        // Focus that came from the keyboard shows as a ring; a click's does not.
+        bool showsFocus() const noexcept { return focusFromKeyboard; }
+
+        std::function<void (double proportion)> onKeyStep;
+        std::function<void()> onKeyReset, onKeyOpenField;
+
     private:
         void anchorDrag (juce::Point<float> position, bool shiftDown);
 
@@ -45,6 +58,7 @@ public:
         double anchorProportion = 0.0;
         bool fine = false;
         bool continuingWheel = false;
+        bool focusFromKeyboard = false;
         juce::uint32 lastWheelMs = 0;
     };
 

@@ -52,8 +52,11 @@ public:
         if (chip.parameter == nullptr)
             return {};
 
+        // A step a screen reader can hear: the parameter's own interval, or a
+        // thousandth of the range where that is finer (0.01 ms across 2 s).
         const auto& range = chip.parameter->getNormalisableRange();
-        return { { (double) range.start, (double) range.end }, (double) range.interval };
+        return { { (double) range.start, (double) range.end },
+                 juce::jmax ((double) range.interval, 0.001 * (double) (range.end - range.start)) };
     }
 
 private:

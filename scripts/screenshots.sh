@@ -14,5 +14,5 @@ cmake --build "$build" --target qo_host_tests
 
 mkdir -p "$out"
 QO_SCREENSHOT_DIR="$out" xvfb-run -a -s "-screen 0 1600x1200x24" \
-    "$build/tests/qo_host_tests" --gtest_filter='EditorWindow.FollowsTheAudioAndThePointer:EditorWindow.DeleteTakesOnlyAPresetPickedSinceThePanelOpened'
+    "$build/tests/qo_host_tests" --gtest_filter='EditorWindow.FollowsTheAudioAndThePointer:EditorWindow.DeleteTakesOnlyAPresetPickedSinceThePanelOpened:EditorWindow.TabReachesTheThresholdKnobAndAnArrowStepsIt'
 ls -1 "$out"/quellor-*.png

@@ -249,6 +249,93 @@ TEST_F (KnobTest, ATurnOfTheWheelIsOneUndoStep)
     EXPECT_FALSE (state().canUndo());
 }
 
+// Keys on a focused knob, each change its own undo step and gesture:
+// threshold spans 80 dB, so a hundredth is 0.8 dB.
+TEST_F (KnobTest, KeysStepTheValueEachAsOneUndoStep)
+{
+    auto knob = makeKnob ("threshold");
+    auto& slider = sliderOf (*knob);
+
+    struct Gestures final : juce::AudioProcessorParameter::Listener
+    {
+        int begun = 0, ended = 0;
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
+    } gestures;
+    parameter ("threshold").addListener (&gestures);
+
+    const struct
+    {
+        const char* name;
+        juce::KeyPress key;
+        float after;
+    } rows[] {
+        { "up", juce::KeyPress (juce::KeyPress::upKey), -39.2f },
+        { "right", juce::KeyPress (juce::KeyPress::rightKey), -38.4f },
+        { "shift up", juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0), -38.32f },
+        { "down", juce::KeyPress (juce::KeyPress::downKey), -39.12f },
+        { "page up", juce::KeyPress (juce::KeyPress::pageUpKey), -31.12f },
+        { "page down", juce::KeyPress (juce::KeyPress::pageDownKey), -39.12f },
+        { "end", juce::KeyPress (juce::KeyPress::endKey), 0.0f },
+        { "home", juce::KeyPress (juce::KeyPress::homeKey), -80.0f },
+        { "delete", juce::KeyPress (juce::KeyPress::deleteKey), -40.0f },
+        { "left", juce::KeyPress (juce::KeyPress::leftKey), -40.8f },
+        { "backspace", juce::KeyPress (juce::KeyPress::backspaceKey), -40.0f },
+    };
+
+    std::vector<float> before;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        before.push_back (value ("threshold"));
+        EXPECT_TRUE (slider.keyPressed (row.key));
+        EXPECT_NEAR (value ("threshold"), row.after, 0.006f);
+    }
+
+    EXPECT_EQ (gestures.begun, (int) std::size (rows));
+    EXPECT_EQ (gestures.ended, (int) std::size (rows));
+    parameter ("threshold").removeListener (&gestures);
+
+    for (auto i = before.size(); i-- > 0;)
+    {
+        SCOPED_TRACE (juce::String ("undo of ") + rows[i].name);
+        ASSERT_TRUE (state().undo());
+        EXPECT_NEAR (value ("threshold"), before[i], 0.006f);
+    }
+
+    // Return opens the value field; other keys are not the knob's.
+    EXPECT_TRUE (slider.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_NE (dynamic_cast<juce::TextEditor*> (chipOf (*knob).getChildComponent (0)), nullptr);
+    EXPECT_FALSE (slider.keyPressed (juce::KeyPress ('9')));
+}
+
+// The ring shows for focus that came with Tab, not for a click's.
+TEST_F (KnobTest, AFocusRingOnlyForKeyboardFocus)
+{
+    juce::Component window;
+    window.setSize (200, 130);
+    auto first = makeKnob ("range");
+    auto knob = makeKnob ("threshold");
+    window.addAndMakeVisible (*first);
+    window.addAndMakeVisible (*knob);
+    knob->setTopLeftPosition (100, 0);
+    OnScreen screen (window);
+
+    // The ring runs along the top of the disc area; near its corner it is clear of the arcs.
+    const auto ringPixel = [&] { return paintAt (*knob, 1.0f).getPixelAt (12, 16); };
+    const auto without = ringPixel();
+    EXPECT_FALSE (near (without, theme.accent));
+
+    screen.click ({ 145.0f, 60.0f }); // a click on the disc
+    EXPECT_TRUE (sliderOf (*knob).hasKeyboardFocus (false)) << "a click gives the knob the keys";
+    EXPECT_EQ (ringPixel(), without);
+
+    sliderOf (*first).grabKeyboardFocus();
+    sliderOf (*first).moveKeyboardFocusToSibling (true); // what Tab does
+    ASSERT_TRUE (sliderOf (*knob).hasKeyboardFocus (false));
+    EXPECT_TRUE (near (ringPixel(), theme.accent));
+}
+
 TEST_F (KnobTest, RepaintingReusesTheCachedBodyUntilScaleOrSizeChange)
 {
     auto knob = makeKnob ("threshold");
@@ -297,6 +384,8 @@ TEST_F (KnobTest, ScreenReadersSeeOneSliderNamedAfterTheParameter)
     auto* valueInterface = handler->getValueInterface();
     ASSERT_NE (valueInterface, nullptr);
     EXPECT_EQ (valueInterface->getCurrentValueAsString(), "-12.3 dB");
+    // A step one hears: a thousandth of the 80 dB, not the 0.01 dB interval.
+    EXPECT_DOUBLE_EQ (valueInterface->getRange().getInterval(), 0.08);
     EXPECT_NEAR (valueInterface->getCurrentValue(), -12.34, 1.0e-4);
 
     valueInterface->setValue (-20.0);

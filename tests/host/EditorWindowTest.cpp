@@ -492,6 +492,65 @@ TEST_F (EditorWindow, DeleteTakesOnlyAPresetPickedSinceThePanelOpened)
     closeEditor();
 }
 
+// The keyboard path: after a click on the editor's background, Tab moves
+// through the header's controls to the threshold knob, whose focus ring then shows;
+// the up arrow raises threshold by a hundredth of its 80 dB, and the host
+// sees that as one gesture.
+TEST_F (EditorWindow, TabReachesTheThresholdKnobAndAnArrowStepsIt)
+{
+    setScaleFile (nullptr);
+    ASSERT_TRUE (openEditor()) << "the editor's window never showed";
+    ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (1).empty(); })) << layoutMismatches (1);
+
+    juce::AudioProcessorParameter* threshold = nullptr;
+    for (auto* parameter : instance->getParameters())
+        if (parameter->getName (100) == "Threshold")
+            threshold = parameter;
+    ASSERT_NE (threshold, nullptr);
+
+    struct Gestures final : juce::AudioProcessorParameter::Listener
+    {
+        int begun = 0, ended = 0;
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
+    } gestures;
+    threshold->addListener (&gestures);
+
+    // Along the top of the threshold knob's disc area, where its ring runs.
+    const Probe ring { "threshold knob's focus ring", 25, 326, 0 };
+    const auto before = pixelAt (ring, 1);
+    const auto somewhereInTheWindow = onScreen ({ 300, 62 }, 1);
+    screen.click (somewhereInTheWindow); // the editor's background: the keys are the editor's now
+    pumpFor (150);
+    const auto startText = threshold->getText (threshold->getValue(), 100);
+    screen.typeKeys (somewhereInTheWindow, { "Up" });
+    pumpFor (150);
+    EXPECT_EQ (threshold->getText (threshold->getValue(), 100), startText) << "an arrow after a click on no control moved a knob";
+
+    auto tabs = 0;
+    while (tabs < 20 && near (pixelAt (ring, 1), before, 8))
+    {
+        screen.typeKeys (somewhereInTheWindow, { "Tab" });
+        pumpFor (150);
+        ++tabs;
+    }
+    ASSERT_LT (tabs, 20) << "Tab never reached the threshold knob";
+    EXPECT_GE (tabs, 2) << "the header's controls come first";
+    screenshot ("keyboard-focus", 1);
+
+    screen.typeKeys (somewhereInTheWindow, { "Up" });
+    pumpFor (300);
+    threshold->removeListener (&gestures);
+
+    EXPECT_TRUE (startText.startsWith ("-40.0")) << startText;
+    EXPECT_TRUE (threshold->getText (threshold->getValue(), 100).startsWith ("-39.2")) << threshold->getText (threshold->getValue(), 100);
+    EXPECT_EQ (gestures.begun, 1);
+    EXPECT_EQ (gestures.ended, 1);
+
+    parkPointer();
+    closeEditor();
+}
+
 TEST_F (EditorWindow, BlockedMessageThreadIsReportedWithItsStack)
 {
     setScaleFile (nullptr);
