@@ -48,12 +48,12 @@ EditorShell::EditorShell (core::ProcessorBase& p, juce::Colour accent, int width
 
     setLookAndFeel (&lookAndFeel);
 
-    addAndMakeVisible (root);
-
     // A click anywhere in the editor takes the keys from the host, so that Tab
     // can start walking through the controls from there.
     setWantsKeyboardFocus (true);
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+
+    addAndMakeVisible (root);
     root.addAndMakeVisible (header);
     root.addAndMakeVisible (content);
     root.addAndMakeVisible (scrim);
