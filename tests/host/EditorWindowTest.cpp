@@ -162,6 +162,22 @@ protected:
         return pumpUntil ([this] { return ! windowArea().isEmpty() && screen.deepestWindowAt (windowArea().getCentre()) != xWindow (*window); });
     }
 
+    // The editor at 100 %, laid out and on the screen.
+    void openAtBaseSize()
+    {
+        setScaleFile (nullptr);
+        ASSERT_TRUE (openEditor()) << "the editor's window never showed";
+        ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (1).empty(); })) << layoutMismatches (1);
+    }
+
+    juce::AudioProcessorParameter* hostedParameter (const juce::String& name) const
+    {
+        for (auto* parameter : instance->getParameters())
+            if (parameter->getName (100) == name)
+                return parameter;
+        return nullptr;
+    }
+
     void closeEditor()
     {
         window = nullptr;
@@ -373,14 +389,9 @@ TEST_F (EditorWindow, FollowsTheAudioAndThePointer)
 // elsewhere right after opening closes the field, so the next keys go nowhere.
 TEST_F (EditorWindow, AClickOutsideTheValueFieldEndsTheEdit)
 {
-    setScaleFile (nullptr);
-    ASSERT_TRUE (openEditor()) << "the editor's window never showed";
-    ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (1).empty(); })) << layoutMismatches (1);
+    ASSERT_NO_FATAL_FAILURE (openAtBaseSize());
 
-    juce::AudioProcessorParameter* attack = nullptr;
-    for (auto* parameter : instance->getParameters())
-        if (parameter->getName (100) == "Attack")
-            attack = parameter;
+    auto* const attack = hostedParameter ("Attack");
     ASSERT_NE (attack, nullptr);
     const auto attackText = [attack] { return attack->getText (attack->getValue(), 100); };
 
@@ -433,14 +444,9 @@ TEST_F (EditorWindow, DeleteTakesOnlyAPresetPickedSinceThePanelOpened)
     ASSERT_TRUE (kick.replaceWithText ("<PARAMS><PARAM id=\"threshold\" value=\"-31\"/></PARAMS>"));
     ASSERT_TRUE (snare.replaceWithText ("<PARAMS><PARAM id=\"threshold\" value=\"-33\"/></PARAMS>"));
 
-    setScaleFile (nullptr);
-    ASSERT_TRUE (openEditor()) << "the editor's window never showed";
-    ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (1).empty(); })) << layoutMismatches (1);
+    ASSERT_NO_FATAL_FAILURE (openAtBaseSize());
 
-    juce::AudioProcessorParameter* threshold = nullptr;
-    for (auto* parameter : instance->getParameters())
-        if (parameter->getName (100) == "Threshold")
-            threshold = parameter;
+    auto* const threshold = hostedParameter ("Threshold");
     ASSERT_NE (threshold, nullptr);
     const auto thresholdText = [threshold] { return threshold->getText (threshold->getValue(), 100); };
 
@@ -498,14 +504,9 @@ TEST_F (EditorWindow, DeleteTakesOnlyAPresetPickedSinceThePanelOpened)
 // sees that as one gesture.
 TEST_F (EditorWindow, TabReachesTheThresholdKnobAndAnArrowStepsIt)
 {
-    setScaleFile (nullptr);
-    ASSERT_TRUE (openEditor()) << "the editor's window never showed";
-    ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (1).empty(); })) << layoutMismatches (1);
+    ASSERT_NO_FATAL_FAILURE (openAtBaseSize());
 
-    juce::AudioProcessorParameter* threshold = nullptr;
-    for (auto* parameter : instance->getParameters())
-        if (parameter->getName (100) == "Threshold")
-            threshold = parameter;
+    auto* const threshold = hostedParameter ("Threshold");
     ASSERT_NE (threshold, nullptr);
 
     struct Gestures final : juce::AudioProcessorParameter::Listener
