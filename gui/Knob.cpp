@@ -68,19 +68,13 @@ Knob::Knob (core::StateManager& sm, const juce::String& parameterId, const juce:
     // Hover follows the pointer over the slider too.
     slider.addMouseListener (this, false);
 
-    // Each key is a change of its own, with its own undo step and gesture.
-    slider.setWantsKeyboardFocus (true);
-    const auto setAsOneStep = [this] (float plainValue)
-    {
-        stateManager.beginUndoTransaction();
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue (plainValue)));
-        parameter->endChangeGesture();
-    };
-    slider.onKeyStep = [this, setAsOneStep] (double proportion) { setAsOneStep ((float) slider.proportionOfLengthToValue (proportion)); };
-    slider.onKeyReset = [this, setAsOneStep] { setAsOneStep ((float) slider.getDoubleClickReturnValue()); };
-
     chip = std::make_unique<ValueChip> (stateManager, parameterId, theme, tooltip);
+
+    // Each key is a change of its own, with its own undo step and gesture, as
+    // a value typed into the chip is.
+    slider.setWantsKeyboardFocus (true);
+    slider.onKeyStep = [this] (double proportion) { chip->applyValue ((float) slider.proportionOfLengthToValue (proportion)); };
+    slider.onKeyReset = [this] { chip->applyValue ((float) slider.getDoubleClickReturnValue()); };
     slider.onKeyOpenField = [this] { chip->openEditor(); };
 
     if (tooltip.isNotEmpty())

@@ -35,6 +35,10 @@ public:
     // number nor a word the parameter shows itself changes nothing.
     bool applyText (const juce::String& text);
 
+    // Sets a value, snapped to the parameter's steps, as one undo step and one
+    // gesture: the chip's own entries, screen readers and the knob's keys.
+    void applyValue (float plainValue);
+
     // For the knob, which speaks for its chip to screen readers.
     std::unique_ptr<juce::AccessibilityValueInterface> createAccessibleValue();
 
@@ -57,7 +61,6 @@ private:
         ValueChip& chip;
     };
 
-    void applyValue (float plainValue);
     juce::Rectangle<int> getEditorBounds() const;
 
     Theme theme;

@@ -308,6 +308,34 @@ TEST (GateThreads, HostStateFromAnotherThreadNeverSeesHalfAPieceOfWork)
     }
 }
 
+// A save that finds the state busy past the limit before any piece of work
+// has finished gets what a fresh instance saves, never an empty blob.
+TEST (GateThreads, ASaveThatGivesUpBeforeAnyWorkGetsTheDefaults)
+{
+    Processor fresh;
+    const auto defaults = stateOf (fresh);
+
+    Processor processor;
+    std::atomic<bool> holding { false }, done { false };
+    std::thread busy ([&]
+    {
+        const qo::core::StateManager::ScopedAccess access (processor.getStateManager(),
+                                                           qo::core::StateManager::ScopedAccess::Purpose::read);
+        holding = true;
+        while (! done)
+            std::this_thread::yield();
+    });
+
+    while (! holding)
+        std::this_thread::yield();
+
+    const auto saved = stateOf (processor);
+    done = true;
+    busy.join();
+
+    EXPECT_EQ (saved, defaults);
+}
+
 // Stands in for a host whose parameter callback takes a lock of its own.
 class HostLock final : public juce::AudioProcessorParameter::Listener
 {
