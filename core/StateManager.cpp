@@ -18,56 +18,132 @@ namespace
     {
         return { std::make_move_iterator (parameters.begin()), std::make_move_iterator (parameters.end()) };
     }
+
+    // A change is recorded once made, so its first perform has nothing to do.
+    class ParameterChange final : public juce::UndoableAction
+    {
+    public:
+        ParameterChange (juce::AudioProcessorParameter& p, float beforeIn, float afterIn)
+            : parameter (p), before (beforeIn), after (afterIn) {}
+
+        bool perform() override
+        {
+            if (std::exchange (recorded, true))
+                parameter.setValueNotifyingHost (after);
+            return true;
+        }
+
+        bool undo() override
+        {
+            parameter.setValueNotifyingHost (before);
+            return true;
+        }
+
+        int getSizeInUnits() override { return static_cast<int> (sizeof (*this)); }
+
+    private:
+        juce::AudioProcessorParameter& parameter;
+        const float before, after;
+        bool recorded = false;
+    };
 } // namespace
 
 StateManager::StateManager (juce::AudioProcessor& processor, int version,
                             std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters)
     : stateVersion (version),
-      valueTreeState (processor, &undoManager, stateType, makeLayout (std::move (parameters)))
+      valueTreeState (processor, nullptr, stateType, makeLayout (std::move (parameters)))
 {
+    valuesAtGestureStart.resize (static_cast<size_t> (processor.getParameters().size()));
+
+    for (auto* parameter : processor.getParameters())
+        parameter->addListener (this);
+
     // A save that gives up waiting before any work finished gets the defaults.
     serialise (lastFinishedState);
 }
 
+StateManager::~StateManager()
+{
+    for (auto* parameter : valueTreeState.processor.getParameters())
+        parameter->removeListener (this);
+}
+
 void StateManager::upgradeState (juce::ValueTree&, int) {}
+
+void StateManager::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
+{
+    auto* parameter = valueTreeState.processor.getParameters()[parameterIndex];
+    auto& valueAtStart = valuesAtGestureStart[static_cast<size_t> (parameterIndex)];
+
+    if (gestureIsStarting)
+    {
+        valueAtStart = parameter->getValue();
+        return;
+    }
+
+    if (const auto value = parameter->getValue(); ! juce::exactlyEqual (value, valueAtStart))
+    {
+        const juce::SpinLock::ScopedLockType noted (gestureLock);
+        finishedGestures.push_back ({ parameter, valueAtStart, value });
+    }
+}
+
+// Called first by everything that reads or moves through the history, so
+// that a change lands in the transaction that was open when it was made.
+void StateManager::recordFinishedGestures()
+{
+    std::vector<FinishedGesture> finished;
+    {
+        const juce::SpinLock::ScopedLockType noted (gestureLock);
+        finished.swap (finishedGestures);
+    }
+
+    for (const auto& gesture : finished)
+        undoManager.perform (new ParameterChange (*gesture.parameter, gesture.before, gesture.after));
+}
+
+void StateManager::forgetHistory()
+{
+    {
+        const juce::SpinLock::ScopedLockType noted (gestureLock);
+        finishedGestures.clear();
+    }
+
+    undoManager.clearUndoHistory();
+}
 
 void StateManager::beginUndoTransaction()
 {
     const ScopedAccess access (*this);
-
-    // The value-tree state records parameter changes only when it flushes
-    // them into its tree; flushing first keeps earlier changes out of the
-    // new transaction.
-    valueTreeState.copyState();
+    recordFinishedGestures();
     undoManager.beginNewTransaction();
 }
 
-// The value-tree state records a change only when it flushes it, up to a
-// tenth of a second later: flushing first undoes the change just made, not
-// the one before it.
 bool StateManager::undo()
 {
     const ScopedAccess access (*this);
-    valueTreeState.copyState();
+    recordFinishedGestures();
     return undoManager.undo();
 }
 
 bool StateManager::redo()
 {
     const ScopedAccess access (*this);
-    valueTreeState.copyState();
+    recordFinishedGestures();
     return undoManager.redo();
 }
 
 bool StateManager::canUndo()
 {
     const ScopedAccess access (*this, ScopedAccess::Purpose::read);
+    recordFinishedGestures();
     return undoManager.canUndo();
 }
 
 bool StateManager::canRedo()
 {
     const ScopedAccess access (*this, ScopedAccess::Purpose::read);
+    recordFinishedGestures();
     return undoManager.canRedo();
 }
 
@@ -187,6 +263,7 @@ void StateManager::install (juce::ValueTree state)
 {
     editorScale.store (static_cast<float> (static_cast<double> (state.getProperty ("editorScale", 1.0))));
     valueTreeState.replaceState (state);
+    forgetHistory();
     changedInAccess = true;
 
     if (onStateRestored != nullptr)
@@ -227,6 +304,7 @@ void StateManager::selectSnapshot (int slot)
         const auto live = snapshots[static_cast<size_t> (activeSnapshot)].getChildWithProperty ("id", bypassId);
         recalled.getChildWithProperty ("id", bypassId).setProperty ("value", live.getProperty ("value"), nullptr);
         valueTreeState.replaceState (recalled);
+        forgetHistory();
     }
 
     activeSnapshot = 1 - activeSnapshot;

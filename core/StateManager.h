@@ -18,12 +18,15 @@ namespace qo::core
 // undoes, switches A/B or loads presets, so all of that work runs one piece
 // at a time under one lock (ScopedAccess). The audio thread never takes it:
 // it reads the parameters' atomics only.
-class StateManager
+//
+// The undo history holds the user's changes only: those made in a gesture,
+// which the editor and preset loads announce and host automation does not.
+class StateManager : private juce::AudioProcessorParameter::Listener
 {
 public:
     StateManager (juce::AudioProcessor& processor, int stateVersion,
                   std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters);
-    virtual ~StateManager() = default;
+    ~StateManager() override;
 
     // Holds the state for one piece of work; nests on one thread. Work that
     // changes the state leaves it, once finished, as what a host's save gets
@@ -50,7 +53,7 @@ public:
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return valueTreeState; }
 
     // Changes made so far stay in the transaction that was open; the next
-    // recorded change starts a new one.
+    // gesture's change starts a new one.
     void beginUndoTransaction();
     bool undo();
     bool redo();
@@ -87,6 +90,17 @@ public:
     static constexpr std::chrono::milliseconds hostWaitLimit { 250 };
 
 private:
+    struct FinishedGesture
+    {
+        juce::AudioProcessorParameter* parameter;
+        float before, after;
+    };
+
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+    void recordFinishedGestures();
+    void forgetHistory();
+
     juce::ValueTree parseState (const void* data, int size);
     void install (juce::ValueTree state);
     void serialise (juce::MemoryBlock& destination);
@@ -102,6 +116,13 @@ private:
     std::atomic<float> editorScale { 1.0f };
     std::unique_ptr<juce::AudioParameterFloat> missingParameter;
     std::array<juce::ValueTree, 2> snapshots;
+
+    // Gestures end on the message thread while a parameter holds its listener
+    // lock, which a host thread restoring under the state lock may be waiting
+    // for: so they are only noted there, and recorded under the state lock.
+    std::vector<float> valuesAtGestureStart;
+    juce::SpinLock gestureLock;
+    std::vector<FinishedGesture> finishedGestures;
     int activeSnapshot = 0;
 
     std::recursive_mutex mutex;

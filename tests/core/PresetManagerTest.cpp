@@ -1,5 +1,6 @@
 #include "MessagePump.h"
 #include "TemporaryUserFolder.h"
+#include "UserEdit.h"
 
 #include "plugins/quellor/Processor.h"
 
@@ -794,10 +795,9 @@ TEST_F (Presets, PresetChangesAndSwitchesAreUndoneOnTheirOwn)
         auto& undo = freshState;
 
         freshState.beginUndoTransaction(); // a knob drag
-        threshold.setValueNotifyingHost (threshold.convertTo0to1 (-20.0f));
+        qo::test::editAsUser (threshold, -20.0f);
         c.change (fresh.getPresetManager(), freshState);
-        bypass.setValueNotifyingHost (1.0f);
-        freshState.getValueTreeState().copyState(); // what the value-tree state's timer does
+        qo::test::editAsUser (bypass, 1.0f);
 
         ASSERT_TRUE (undo.undo());
         EXPECT_FLOAT_EQ (-20.0f, threshold.convertFrom0to1 (threshold.getValue()));

@@ -1,4 +1,5 @@
 #include "TemporaryUserFolder.h"
+#include "UserEdit.h"
 
 #include "plugins/quellor/Processor.h"
 
@@ -74,10 +75,8 @@ juce::MemoryBlock encode (const juce::ValueTree& tree)
 void makeUndoHistory (qo::core::StateManager& state)
 {
     const auto threshold = getPlain (state, "threshold");
-    setPlain (state, "threshold", threshold + 1.0f);
-    state.getValueTreeState().copyState();
-    setPlain (state, "threshold", threshold);
-    state.getValueTreeState().copyState();
+    qo::test::editAsUser (state.getParameter ("threshold"), threshold + 1.0f);
+    qo::test::editAsUser (state.getParameter ("threshold"), threshold);
 }
 
 // Everything reading a state may change, or must leave alone.
@@ -423,7 +422,7 @@ struct PreparedProcessor
         state.selectSnapshot (1);
         setAll (state, sourceValues);
         state.setEditorScale (1.25f);
-        state.getValueTreeState().copyState();
+        makeUndoHistory (state);
     }
 
     void expectSnapshotsUntouched()

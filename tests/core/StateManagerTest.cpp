@@ -1,3 +1,4 @@
+#include "UserEdit.h"
 #include "plugins/quellor/Processor.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,8 @@ protected:
         return p.convertFrom0to1 (p.getValue());
     }
 
-    void set (const juce::String& id, float plain)
-    {
-        auto& p = state().getParameter (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (plain));
-        // the value-tree state records changes when it flushes them into its tree
-        state().getValueTreeState().copyState();
-    }
+    // As a knob or a preset load would.
+    void set (const juce::String& id, float plain) { qo::test::editAsUser (state().getParameter (id), plain); }
 
     qo::core::StateManager& state() { return processor.getStateManager(); }
 
@@ -110,6 +106,41 @@ TEST_F (StateManagerTest, OneTransactionPerGestureAndTogglesJoinTheOpenOne)
     ASSERT_TRUE (undo.redo());
     EXPECT_FLOAT_EQ (value ("threshold"), -20.0f);
     EXPECT_FLOAT_EQ (value ("bypass"), 1.0f);
+}
+
+// Automation playback is the host's, not an edit: it makes no undo step, joins
+// none of the user's, and an undo does not fight it.
+TEST_F (StateManagerTest, HostAutomationStaysOutOfTheUndoHistory)
+{
+    const auto automate = [this] (const juce::String& id, float plain)
+    {
+        auto& p = state().getParameter (id);
+        p.setValueNotifyingHost (p.convertTo0to1 (plain));
+    };
+
+    automate ("threshold", -30.0f);
+    automate ("release", 300.0f);
+    juce::MemoryBlock saved; // a save brings every change into the tree
+    processor.getStateInformation (saved);
+    EXPECT_FALSE (state().canUndo());
+
+    state().beginUndoTransaction(); // a knob drag
+    set ("attack", 10.0f);
+    automate ("release", 400.0f);
+    automate ("attack", 20.0f); // automation of the very knob, after the drag
+
+    state().beginUndoTransaction(); // a click on a knob that moves nothing
+    set ("hold", 50.0f);
+
+    ASSERT_TRUE (state().undo());
+    EXPECT_FLOAT_EQ (value ("attack"), 1.0f);
+    EXPECT_FLOAT_EQ (value ("release"), 400.0f);
+    EXPECT_FLOAT_EQ (value ("threshold"), -30.0f);
+    EXPECT_FALSE (state().canUndo());
+
+    ASSERT_TRUE (state().redo());
+    EXPECT_FLOAT_EQ (value ("attack"), 10.0f);
+    EXPECT_FLOAT_EQ (value ("release"), 400.0f);
 }
 
 TEST_F (StateManagerTest, EditorScaleIsStoredUnclamped)

@@ -1,5 +1,6 @@
 #include "FrameProcessor.h"
 #include "OnScreen.h"
+#include "UserEdit.h"
 #include "core/MessagePump.h"
 #include "core/TemporaryUserFolder.h"
 #include "gui/HeaderBar.h"
@@ -46,7 +47,7 @@ protected:
     void turnKnob (const juce::String& id, float value)
     {
         processor.getStateManager().beginUndoTransaction();
-        processor.setPlain (id, value);
+        qo::test::editAsUser (processor.getStateManager().getParameter (id), value);
     }
 
     qo::test::TemporaryUserFolder userFolder;

@@ -142,7 +142,6 @@ TEST_F (KnobTest, EveryUserActionIsItsOwnUndoStep)
     {
         SCOPED_TRACE (row.action);
         row.perform();
-        flush();
         EXPECT_NEAR (value ("threshold"), row.after, 1.0e-3f);
         EXPECT_NEAR ((float) slider.getValue(), row.after, 1.0e-3f);
     }
@@ -232,7 +231,6 @@ TEST_F (KnobTest, ATurnOfTheWheelIsOneUndoStep)
     {
         for (int notch = 0; notch < 20; ++notch)
             screen.wheel (onDisc, 0.1f);
-        flush();
     };
 
     turn();

@@ -2,6 +2,7 @@
 #include "ComponentPixels.h"
 #include "OnScreen.h"
 #include "RepaintCounter.h"
+#include "UserEdit.h"
 #include "core/ProcessorBase.h"
 
 #include <gtest/gtest.h>
@@ -40,12 +41,8 @@ protected:
     qo::core::StateManager& state() { return processor.getStateManager(); }
     juce::RangedAudioParameter& parameter (const juce::String& id) { return state().getParameter (id); }
 
-    void set (const juce::String& id, float plain)
-    {
-        parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (plain));
-        // the value-tree state records a change for undo when it flushes it into its tree
-        state().getValueTreeState().copyState();
-    }
+    // As a knob would.
+    void set (const juce::String& id, float plain) { qo::test::editAsUser (parameter (id), plain); }
 
     float value (const juce::String& id) { return parameter (id).convertFrom0to1 (parameter (id).getValue()); }
 
@@ -191,7 +188,6 @@ TEST_F (RoundToggleTest, ClickIsItsOwnUndoStep)
     auto toggle = makeToggle ("bypass");
     OnScreen screen (*toggle);
     screen.click ({ 14, 14 });
-    state().getValueTreeState().copyState();
     ASSERT_EQ (value ("bypass"), 0.0f);
 
     state().undo();
@@ -251,7 +247,6 @@ TEST_F (RoundToggleTest, ScreenReadersSeeANamedToggleButtonTheyCanFlip)
     EXPECT_EQ (value ("bypass"), 1.0f);
     EXPECT_TRUE (handler->getCurrentState().isChecked());
 
-    state().getValueTreeState().copyState();
     state().undo();
     EXPECT_EQ (value ("bypass"), 0.0f);
     EXPECT_FLOAT_EQ (value ("mix"), 0.3f) << "the toggle is its own undo step here too";

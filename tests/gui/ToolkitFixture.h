@@ -25,18 +25,20 @@ protected:
         return p.convertFrom0to1 (p.getValue());
     }
 
-    // Sets a value as the host would, leaving no undo history behind.
+    // Sets a value as the host would, which leaves no undo history behind.
     void setValue (const juce::String& id, float plain)
     {
         auto& p = parameter (id);
         p.setValueNotifyingHost (p.convertTo0to1 (plain));
-        flush();
-        state().getValueTreeState().undoManager->clearUndoHistory();
     }
 
-    // The value-tree state records parameter changes (and so their undo
-    // steps) when it copies them into its tree.
-    void flush() { state().getValueTreeState().copyState(); }
+    // As a host restoring a project does, the one thing that clears it.
+    void clearUndoHistory()
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    }
 
     FrameProcessor processor;
     const gui::Theme theme = gui::makeTheme (juce::Colour (0xff5f7a1e));

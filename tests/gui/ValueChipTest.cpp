@@ -152,7 +152,6 @@ TEST_F (ValueChipTest, DoubleClickResetsToTheDefaultAsOneUndoStepAndOpensNoEdito
     chip->mouseDown (mouseEvent (*chip, centre, centre, leftButton, 2));
     chip->mouseUp (mouseEvent (*chip, centre, centre, {}, 2));
     chip->mouseDoubleClick (mouseEvent (*chip, centre, centre, {}, 2));
-    flush();
 
     EXPECT_FLOAT_EQ (value ("scHpf"), 20.0f);
     pumpFor (clickTimeout + 150);
@@ -200,6 +199,7 @@ TEST_F (ValueChipTest, EditorEndsWithReturnEscapeOrFocusLoss)
         SCOPED_TRACE (row.name);
         auto chip = makeChip (row.id);
         setValue (row.id, row.start);
+        clearUndoHistory();
 
         chip->openEditor();
         auto* editor = editorOf (*chip);
@@ -216,7 +216,6 @@ TEST_F (ValueChipTest, EditorEndsWithReturnEscapeOrFocusLoss)
         }
 
         pumpMessages();
-        flush();
 
         EXPECT_FLOAT_EQ (value (row.id), row.expected);
         EXPECT_EQ (state().canUndo(), ! juce::exactlyEqual (row.expected, row.start));
@@ -302,7 +301,6 @@ TEST_F (ValueChipTest, ScreenReadersReadAndSetTheValue)
         EXPECT_NEAR (value ("scHpf"), row.expected, 0.05f);
         EXPECT_NEAR (valueInterface->getCurrentValue(), row.expected, 0.05);
         EXPECT_EQ (valueInterface->getCurrentValueAsString(), row.shown);
-        flush();
     }
 
     // each change a screen reader makes is its own undo step

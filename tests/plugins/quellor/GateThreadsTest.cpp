@@ -1,4 +1,5 @@
 #include "GateHarness.h"
+#include "UserEdit.h"
 #include "core/LogLines.h"
 #include "core/MessagePump.h"
 #include "core/ProcessLog.h"
@@ -145,11 +146,10 @@ TEST (GateThreads, StateWorkOnTheMessageThreadNeverTearsTheStateOrTheAudio)
         audio.awaitNextBlock();
 
         state.beginUndoTransaction();
-        gate.set ("threshold", -20.0f - static_cast<float> (round % 30));
-        gate.set ("release", 20.0f + 10.0f * static_cast<float> (round));
+        qo::test::editAsUser (state.getParameter ("threshold"), -20.0f - static_cast<float> (round % 30));
+        qo::test::editAsUser (state.getParameter ("release"), 20.0f + 10.0f * static_cast<float> (round));
         audio.awaitNextBlock();
 
-        // Saving flushes the changes into the undo history.
         const auto saved = stateOf (processor);
         audio.awaitNextBlock();
         state.undo();
