@@ -1,15 +1,17 @@
 #include "BurstSignal.h"
 
+#include "plugins/quellor/GateParameters.h"
 #include "plugins/quellor/Processor.h"
 
 namespace
 {
 using namespace qo::bench;
 using qo::plugins::quellor::Processor;
+namespace GateParameters = qo::plugins::quellor::GateParameters;
 
-void setParameter (Processor& processor, const char* id, float value)
+void setParameter (Processor& processor, const qo::plugins::quellor::GateParameter& spec, float value)
 {
-    auto& parameter = processor.getStateManager().getParameter (id);
+    auto& parameter = processor.getStateManager().getParameter (spec.id);
     parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
 }
 
@@ -28,12 +30,12 @@ void processBlock (benchmark::State& state)
     layout.outputBuses.add (set);
     processor.setBusesLayout (layout);
 
-    setParameter (processor, "threshold", GateSettings::threshold);
-    setParameter (processor, "attack", GateSettings::attack);
-    setParameter (processor, "hold", GateSettings::hold);
-    setParameter (processor, "release", GateSettings::release);
-    setParameter (processor, "range", GateSettings::range);
-    setParameter (processor, "scHpf", filterOn ? GateSettings::filterOnHz : GateSettings::filterOffHz);
+    setParameter (processor, GateParameters::threshold, GateSettings::threshold);
+    setParameter (processor, GateParameters::attack, GateSettings::attack);
+    setParameter (processor, GateParameters::hold, GateSettings::hold);
+    setParameter (processor, GateParameters::release, GateSettings::release);
+    setParameter (processor, GateParameters::range, GateSettings::range);
+    setParameter (processor, GateParameters::scHpf, filterOn ? GateSettings::filterOnHz : GateSettings::filterOffHz);
     processor.prepareToPlay (sampleRate, blockSize);
 
     juce::MidiBuffer midi;

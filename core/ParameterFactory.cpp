@@ -127,7 +127,7 @@ std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeHz (const juce:
 
 std::unique_ptr<juce::AudioParameterBool> ParameterFactory::makeBypassParameter()
 {
-    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false);
+    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bypassId, 1 }, "Bypass", false);
 }
 
 } // namespace qo::core

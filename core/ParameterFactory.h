@@ -9,6 +9,9 @@ namespace qo::core
 // the only place that decides how.
 struct ParameterFactory final
 {
+    // The host's bypass, which every plug-in of the family has, last.
+    static constexpr const char* bypassId = "bypass";
+
     static std::unique_ptr<juce::AudioParameterFloat> makeDb (const juce::String& id, int versionHint, const juce::String& name,
                                                               float min, float max, float defaultValue);
 

@@ -1,5 +1,6 @@
 #include "PresetManager.h"
 
+#include "ParameterFactory.h"
 #include "UserFolder.h"
 
 #include <cmath>
@@ -13,7 +14,6 @@ namespace qo::core
 namespace
 {
     constexpr auto presetExtension = ".qopreset";
-    constexpr auto bypassId = "bypass";
 
     void setIfChanged (juce::RangedAudioParameter& parameter, float normalised)
     {
@@ -243,7 +243,7 @@ bool PresetManager::loadPreset (const juce::String& name)
     {
         const auto id = entry.getProperty ("id").toString();
 
-        if (id.isEmpty() || id == bypassId || ! entry.hasProperty ("value"))
+        if (id.isEmpty() || id == ParameterFactory::bypassId || ! entry.hasProperty ("value"))
             continue;
 
         if (auto* parameter = valueTreeState.getParameter (id))
@@ -268,7 +268,7 @@ bool PresetManager::savePreset (const juce::String& name)
     auto state = valueTreeState.copyState().createCopy();
 
     for (auto i = state.getNumChildren(); --i >= 0;)
-        if (state.getChild (i).getProperty ("id").toString() == bypassId)
+        if (state.getChild (i).getProperty ("id").toString() == ParameterFactory::bypassId)
             state.removeChild (i, nullptr);
 
     // writeTo goes through a temporary file that replaces the target, so a
@@ -362,7 +362,7 @@ void PresetManager::resetToDefaults()
     // The host's bypass is not part of a preset.
     forEachParameter (valueTreeState.processor, [] (juce::RangedAudioParameter& parameter)
     {
-        if (parameter.getParameterID() != bypassId)
+        if (parameter.getParameterID() != ParameterFactory::bypassId)
             setIfChanged (parameter, parameter.getDefaultValue());
     });
 }

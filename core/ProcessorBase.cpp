@@ -26,7 +26,7 @@ ProcessorBase::ProcessorBase (ProcessorInfo info,
       stateVersion (info.stateVersion),
       stateManager (*this, stateVersion, withBypass (std::move (parameters))),
       presetManager (stateManager, name, std::move (factoryPresets)),
-      bypassParameter (dynamic_cast<juce::AudioParameterBool*> (stateManager.getValueTreeState().getParameter ("bypass")))
+      bypassParameter (dynamic_cast<juce::AudioParameterBool*> (stateManager.getValueTreeState().getParameter (ParameterFactory::bypassId)))
 {
     jassert (bypassParameter != nullptr);
 

@@ -1,6 +1,7 @@
 #include "StateManager.h"
 
 #include "BinaryTreeValidator.h"
+#include "ParameterFactory.h"
 
 #include <cmath>
 #include <limits>
@@ -12,7 +13,6 @@ namespace qo::core
 namespace
 {
     constexpr auto stateType = "PARAMS";
-    constexpr auto bypassId = "bypass";
 
     juce::AudioProcessorValueTreeState::ParameterLayout makeLayout (std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters)
     {
@@ -301,8 +301,8 @@ void StateManager::selectSnapshot (int slot)
     if (const auto& other = snapshots[static_cast<size_t> (1 - activeSnapshot)]; other.isValid())
     {
         auto recalled = other.createCopy();
-        const auto live = snapshots[static_cast<size_t> (activeSnapshot)].getChildWithProperty ("id", bypassId);
-        recalled.getChildWithProperty ("id", bypassId).setProperty ("value", live.getProperty ("value"), nullptr);
+        const auto live = snapshots[static_cast<size_t> (activeSnapshot)].getChildWithProperty ("id", ParameterFactory::bypassId);
+        recalled.getChildWithProperty ("id", ParameterFactory::bypassId).setProperty ("value", live.getProperty ("value"), nullptr);
         valueTreeState.replaceState (recalled);
         forgetHistory();
     }

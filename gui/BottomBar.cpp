@@ -1,6 +1,7 @@
 #include "BottomBar.h"
 
 #include "EmbeddedResources.h"
+#include "core/ParameterFactory.h"
 #include "qo_Typography.h"
 
 #include <cmath>
@@ -22,7 +23,7 @@ namespace
 BottomBar::BottomBar (core::ProcessorBase& p, const Theme& t)
     : processor (&p),
       theme (t),
-      bypassToggle (std::make_unique<RoundToggle> (p.getStateManager(), "bypass", RoundToggle::Icon::Power, theme,
+      bypassToggle (std::make_unique<RoundToggle> (p.getStateManager(), core::ParameterFactory::bypassId, RoundToggle::Icon::Power, theme,
                                                    "bypass: plugin klanglos durchschleifen"))
 {
     addAndMakeVisible (*bypassToggle);

@@ -1,5 +1,6 @@
 #include "Editor.h"
 
+#include "GateParameters.h"
 #include "Processor.h"
 
 namespace qo::plugins::quellor
@@ -28,18 +29,18 @@ Editor::Editor (Processor& p)
 
     gateLabel = std::make_unique<gui::SectionLabel> ("gate", theme);
 
-    const auto makeKnob = [&] (const char* id, const char* label, gui::Knob::Size size, const char* tooltip)
+    const auto makeKnob = [&] (const GateParameter& parameter, gui::Knob::Size size)
     {
-        return std::make_unique<gui::Knob> (state, id, label, theme, false, tooltip, size);
+        return std::make_unique<gui::Knob> (state, parameter.id, parameter.label, theme, false, parameter.tooltip, size);
     };
 
     using Size = gui::Knob::Size;
-    thresholdKnob = makeKnob ("threshold", "threshold", Size::Large, "Threshold: Gate oeffnet ueber diesem Pegel (-80 bis 0 dB), schliesst 4 dB darunter");
-    attackKnob = makeKnob ("attack", "attack", Size::Medium, "Attack: Oeffnungszeit 0.01-50 ms");
-    holdKnob = makeKnob ("hold", "hold", Size::Medium, "Hold: Mindest-Offenzeit nach dem Oeffnen 0-500 ms");
-    releaseKnob = makeKnob ("release", "release", Size::Medium, "Release: Schliesszeit 5-2000 ms");
-    rangeKnob = makeKnob ("range", "range", Size::Medium, "Range: Absenkung bei geschlossenem Gate, -80 bis 0 dB (0 = keine Absenkung)");
-    scFilterKnob = makeKnob ("scHpf", "sc filter", Size::Medium, "SC Filter: Highpass nur im Detektorpfad, 20-2000 Hz, ganz links = Off");
+    thresholdKnob = makeKnob (GateParameters::threshold, Size::Large);
+    attackKnob = makeKnob (GateParameters::attack, Size::Medium);
+    holdKnob = makeKnob (GateParameters::hold, Size::Medium);
+    releaseKnob = makeKnob (GateParameters::release, Size::Medium);
+    rangeKnob = makeKnob (GateParameters::range, Size::Medium);
+    scFilterKnob = makeKnob (GateParameters::scHpf, Size::Medium);
 
     for (auto* child : std::initializer_list<juce::Component*> { activityView.get(), inMeter.get(), outMeter.get(), gateLabel.get(),
                                                                  thresholdKnob.get(), attackKnob.get(), holdKnob.get(),

@@ -1,5 +1,6 @@
 #include "GateActivityView.h"
 
+#include "GateParameters.h"
 #include "Processor.h"
 #include "gui/PanelDrawing.h"
 #include "gui/qo_Typography.h"
@@ -27,7 +28,7 @@ namespace
 
     const std::atomic<float>* findThreshold (core::StateManager& stateManager)
     {
-        const auto* value = stateManager.getValueTreeState().getRawParameterValue ("threshold");
+        const auto* value = stateManager.getValueTreeState().getRawParameterValue (GateParameters::threshold.id);
         return value != nullptr ? value : &noThreshold;
     }
 

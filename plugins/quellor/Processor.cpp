@@ -4,14 +4,12 @@
 
 #include "ChannelPair.h"
 #include "GainMath.h"
-#include "core/ParameterFactory.h"
+#include "GateParameters.h"
 
 #include <cmath>
 
 namespace qo::plugins::quellor
 {
-
-using core::ParameterFactory;
 
 namespace
 {
@@ -20,13 +18,13 @@ namespace
     constexpr double lookaheadSeconds = 0.0015;
     constexpr double filterFadeSeconds = 0.01;
     constexpr double maxCutoffPerSampleRate = 0.49;
-    // "scHpf" reads "off" up to here, and the filter is off exactly there.
+    // The filter reads "off" up to here, and is off exactly there.
     constexpr float filterOffUpToHz = 20.05f;
     constexpr float gainResolutionDb = 0.001f;
 
-    std::atomic<float>& rawValue (core::ProcessorBase& processor, const char* id)
+    std::atomic<float>& rawValue (core::ProcessorBase& processor, const GateParameter& parameter)
     {
-        auto* value = processor.getStateManager().getValueTreeState().getRawParameterValue (id);
+        auto* value = processor.getStateManager().getValueTreeState().getRawParameterValue (parameter.id);
         jassert (value != nullptr);
         return *value;
     }
@@ -39,12 +37,12 @@ namespace
 
 Processor::Processor()
     : ProcessorBase ({ "Quellor", "1.0.0", 2 }, createParameterLayout(), createFactoryPresets()),
-      thresholdValue (rawValue (*this, "threshold")),
-      attackValue (rawValue (*this, "attack")),
-      holdValue (rawValue (*this, "hold")),
-      releaseValue (rawValue (*this, "release")),
-      rangeValue (rawValue (*this, "range")),
-      scHpfValue (rawValue (*this, "scHpf"))
+      thresholdValue (rawValue (*this, GateParameters::threshold)),
+      attackValue (rawValue (*this, GateParameters::attack)),
+      holdValue (rawValue (*this, GateParameters::hold)),
+      releaseValue (rawValue (*this, GateParameters::release)),
+      rangeValue (rawValue (*this, GateParameters::range)),
+      scHpfValue (rawValue (*this, GateParameters::scHpf))
 {
 }
 
@@ -53,12 +51,8 @@ Processor::~Processor() = default;
 std::vector<std::unique_ptr<juce::RangedAudioParameter>> Processor::createParameterLayout()
 {
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
-    parameters.push_back (ParameterFactory::makeDb ("threshold", 1, "Threshold", -80.0f, 0.0f, -40.0f));
-    parameters.push_back (ParameterFactory::makeMs ("attack", 1, "Attack", 0.01f, 50.0f, 1.0f, 2.0f));
-    parameters.push_back (ParameterFactory::makeMs ("hold", 1, "Hold", 0.0f, 500.0f, 50.0f, 80.0f));
-    parameters.push_back (ParameterFactory::makeMs ("release", 1, "Release", 5.0f, 2000.0f, 200.0f, 200.0f));
-    parameters.push_back (ParameterFactory::makeDb ("range", 1, "Range", -80.0f, 0.0f, -80.0f));
-    parameters.push_back (ParameterFactory::makeHz ("scHpf", 1, "SC Filter", 20.0f, 2000.0f, 20.0f, "off"));
+    for (const auto* parameter : GateParameters::all)
+        parameters.push_back (parameter->create());
     return parameters;
 }
 
@@ -92,12 +86,12 @@ std::vector<core::FactoryPreset> Processor::createFactoryPresets()
     std::vector<core::FactoryPreset> presets;
     for (const auto& row : table)
         presets.push_back ({ row.name,
-                             { { "threshold", row.threshold },
-                               { "attack", row.attack },
-                               { "hold", row.hold },
-                               { "release", row.release },
-                               { "range", row.range },
-                               { "scHpf", row.scHpf } } });
+                             { { GateParameters::threshold.id, row.threshold },
+                               { GateParameters::attack.id, row.attack },
+                               { GateParameters::hold.id, row.hold },
+                               { GateParameters::release.id, row.release },
+                               { GateParameters::range.id, row.range },
+                               { GateParameters::scHpf.id, row.scHpf } } });
     return presets;
 }
 

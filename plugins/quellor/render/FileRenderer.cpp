@@ -1,5 +1,6 @@
 #include "FileRenderer.h"
 
+#include "plugins/quellor/GateParameters.h"
 #include "plugins/quellor/Processor.h"
 
 namespace qo::plugins::quellor
@@ -72,7 +73,7 @@ std::variant<GateTrace, RenderFailure> FileRenderer::render (Processor& processo
     trace.latency = processor.getLatencySamples();
     trace.length = reader->lengthInSamples;
     const auto& state = processor.getStateManager().getValueTreeState();
-    trace.thresholdDb = state.getRawParameterValue ("threshold")->load();
+    trace.thresholdDb = state.getRawParameterValue (GateParameters::threshold.id)->load();
     trace.rangeDb = state.getRawParameterValue ("range")->load();
 
     // The output drops the first `skip` samples the gate sends, so that it

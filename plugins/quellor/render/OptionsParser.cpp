@@ -1,16 +1,12 @@
 #include "OptionsParser.h"
 
-#include "plugins/quellor/Processor.h"
+#include "core/ParameterFactory.h"
+#include "plugins/quellor/GateParameters.h"
 
 #include <cstdlib>
 
 namespace qo::plugins::quellor
 {
-
-const OptionsParser::ParameterOption OptionsParser::parameterOptions[6] = {
-    { "--threshold", "threshold", "dB" }, { "--attack", "attack", "ms" }, { "--hold", "hold", "ms" },
-    { "--release", "release", "ms" },     { "--range", "range", "dB" },   { "--sc-hpf", "scHpf", "Hz" },
-};
 
 namespace
 {
@@ -35,6 +31,35 @@ namespace
         return true;
     }
 
+    // A frequency reads as the knob's value field reads it ("1.5k", "1.5 kHz",
+    // the off label), as long as what follows the number is a unit.
+    bool parseFrequency (const GateParameter& parameter, const juce::String& text, float& value)
+    {
+        const auto trimmed = text.trim();
+        const auto number = trimmed.initialSectionContainingOnly ("+-.0123456789");
+        const auto unit = trimmed.substring (number.length()).trimStart();
+        const auto knownUnit = unit.isEmpty() || unit.equalsIgnoreCase ("Hz") || unit.equalsIgnoreCase ("k") || unit.equalsIgnoreCase ("kHz");
+
+        if (! trimmed.equalsIgnoreCase (parameter.offLabel) && ! (parseNumber (number, value) && knownUnit))
+            return false;
+
+        value = core::ParameterFactory::hzFromText (trimmed, parameter.min, parameter.offLabel);
+        return true;
+    }
+
+    bool parseValue (const GateParameter& parameter, const juce::String& text, float& value)
+    {
+        return parameter.unit == GateParameter::Unit::Hz ? parseFrequency (parameter, text, value) : parseNumber (text, value);
+    }
+
+    const GateParameter* findParameterOption (const juce::String& arg)
+    {
+        for (const auto* parameter : GateParameters::all)
+            if (arg == parameter->option)
+                return parameter;
+        return nullptr;
+    }
+
     juce::String formatLimit (float limit)
     {
         return juce::String (limit, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
@@ -56,24 +81,16 @@ namespace
 std::variant<RenderSettings, RenderFailure> OptionsParser::parse (const juce::StringArray& args)
 {
     RenderSettings settings;
-    const auto ranges = [] {
-        std::map<juce::String, juce::NormalisableRange<float>> result;
-        for (const auto& parameter : Processor::createParameterLayout())
-            result[parameter->getParameterID()] = parameter->getNormalisableRange();
-        return result;
-    }();
 
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        const auto takesValue = [&arg] {
+        const auto* parameter = findParameterOption (arg);
+        const auto takesValue = [&arg, parameter] {
             for (const auto* option : { "-o", "--output", "--preset", "--plot", "--plot-size", "--bits", "--make-demo" })
                 if (arg == option)
                     return true;
-            for (const auto& p : parameterOptions)
-                if (arg == p.option)
-                    return true;
-            return false;
+            return parameter != nullptr;
         }();
 
         if (takesValue && i + 1 >= args.size())
@@ -109,22 +126,17 @@ std::variant<RenderSettings, RenderFailure> OptionsParser::parse (const juce::St
                 return usageError ("--bits " + value + ": expected 16, 24 or 32");
             settings.bitDepth = value.getIntValue();
         }
-        else if (takesValue)
+        else if (parameter != nullptr)
         {
-            const auto& p = *std::find_if (std::begin (parameterOptions), std::end (parameterOptions),
-                                           [&arg] (const auto& candidate) { return arg == candidate.option; });
-            const auto& range = ranges.at (p.parameterId);
             float number = 0.0f;
-            if (juce::String (p.parameterId) == "scHpf" && value.trim().equalsIgnoreCase ("off"))
-                number = range.start;
-            else if (! parseNumber (value, number))
-                return usageError (arg + " " + value + ": not a number (" + p.unit + ")");
+            if (! parseValue (*parameter, value, number))
+                return usageError (arg + " " + value + ": not a number (" + parameter->unitText() + ")");
 
-            if (number < range.start || number > range.end)
-                return usageError (arg + " " + value + ": out of range, " + formatLimit (range.start) + " to "
-                                   + formatLimit (range.end) + " " + p.unit);
+            if (number < parameter->min || number > parameter->max)
+                return usageError (arg + " " + value + ": out of range, " + formatLimit (parameter->min) + " to "
+                                   + formatLimit (parameter->max) + " " + parameter->unitText());
 
-            settings.overrides.push_back ({ p.parameterId, number });
+            settings.overrides.push_back ({ parameter->id, number });
         }
         else if (arg.startsWith ("-") && arg != "-")
             return usageError ("unknown option " + arg + " (see --help)");
@@ -141,6 +153,16 @@ std::variant<RenderSettings, RenderFailure> OptionsParser::parse (const juce::St
 
 juce::String OptionsParser::usage()
 {
+    juce::String parameterLines;
+    for (const auto* parameter : GateParameters::all)
+    {
+        parameterLines << ("  " + juce::String (parameter->option) + " " + juce::String (parameter->unitText()).toUpperCase()).paddedRight (' ', 24)
+                       << formatLimit (parameter->min) << " to " << formatLimit (parameter->max);
+        if (parameter->offLabel != nullptr)
+            parameterLines << ", or " << parameter->offLabel << " (" << formatLimit (parameter->min) << ")";
+        parameterLines << "\n";
+    }
+
     return "usage: quellor-render [options] INPUT... [-o OUTPUT]\n"
            "Runs WAV or AIFF files through the Quellor noise gate.\n"
            "\n"
@@ -148,12 +170,7 @@ juce::String OptionsParser::usage()
            "  -o, --output PATH     output file for one input file, else an output folder\n"
            "                        (default: NAME-gated.EXT beside each input)\n"
            "  --preset NAME         a factory or user preset (see --list-presets)\n"
-           "  --threshold DB        -80 to 0\n"
-           "  --attack MS           0.01 to 50\n"
-           "  --hold MS             0 to 500\n"
-           "  --release MS          5 to 2000\n"
-           "  --range DB            -80 to 0\n"
-           "  --sc-hpf HZ           20 to 2000, or off (20)\n"
+           + parameterLines +
            "  --keep-latency        keep the 1.5 ms lookahead delay (default: removed)\n"
            "  --bits 16|24|32       output bit depth (default: the input's; 32 in WAV is float)\n"
            "  --overwrite           replace existing output files\n"

@@ -16,16 +16,6 @@ public:
     static std::variant<RenderSettings, RenderFailure> parse (const juce::StringArray& args);
 
     static juce::String usage();
-
-private:
-    struct ParameterOption
-    {
-        const char* option;
-        const char* parameterId;
-        const char* unit;
-    };
-
-    static const ParameterOption parameterOptions[6];
 };
 
 } // namespace qo::plugins::quellor
