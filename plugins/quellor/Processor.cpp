@@ -13,25 +13,13 @@ namespace qo::plugins::quellor
 
 namespace
 {
-    constexpr float detectorAttackMs = 0.1f;
-    constexpr float detectorReleaseMs = 2.0f;
     constexpr double lookaheadSeconds = 0.0015;
-    constexpr double filterFadeSeconds = 0.01;
-    constexpr double maxCutoffPerSampleRate = 0.49;
-    // The filter reads "off" up to here, and is off exactly there.
-    constexpr float filterOffUpToHz = 20.05f;
-    constexpr float gainResolutionDb = 0.001f;
 
     std::atomic<float>& rawValue (core::ProcessorBase& processor, const GateParameter& parameter)
     {
         auto* value = processor.getStateManager().getValueTreeState().getRawParameterValue (parameter.id);
         jassert (value != nullptr);
         return *value;
-    }
-
-    float sidechainCutoff (float scHpf, double sampleRate) noexcept
-    {
-        return static_cast<float> (std::min (static_cast<double> (scHpf), maxCutoffPerSampleRate * sampleRate));
     }
 } // namespace
 
@@ -95,66 +83,24 @@ std::vector<core::FactoryPreset> Processor::createFactoryPresets()
     return presets;
 }
 
-void Processor::prepareDsp (double newSampleRate, int maxBlockSize)
+GainComputer::Parameters Processor::currentParameters() const noexcept
 {
-    sampleRate = newSampleRate;
-    const auto scHpf = scHpfValue.load();
+    return { thresholdValue.load(), attackValue.load(), holdValue.load(), releaseValue.load(), rangeValue.load(), scHpfValue.load() };
+}
 
-    sidechainFilter.prepare (sampleRate);
-    sidechainFilter.setCutoff (sidechainCutoff (scHpf, sampleRate));
-    filterWasOn = false;
-    filterMix = scHpf > filterOffUpToHz ? 1.0f : 0.0f;
-
-    detector.prepare (sampleRate);
-    detector.setTimes (detectorAttackMs, detectorReleaseMs);
-    detector.reset (0.0f);
-
-    // The gate starts closed.
-    gainSmoother.prepare (sampleRate);
-    gainSmoother.setTimes (attackValue.load(), releaseValue.load());
-    gainSmoother.reset (rangeValue.load());
-
-    gate.reset();
-    lastGainDb = 1.0e6f; // forces the first conversion
+void Processor::prepareDsp (double sampleRate, int maxBlockSize)
+{
+    gainComputer.prepare (sampleRate, currentParameters());
 
     const auto lookaheadSamples = static_cast<int> (std::round (sampleRate * lookaheadSeconds));
     lookaheadDelay.prepare (lookaheadSamples);
     bypassCrossfader.prepare (sampleRate);
-    sampleGains.assign (static_cast<std::size_t> (juce::jmax (1, maxBlockSize)), 0.0f);
+    sampleGains.assign (static_cast<std::size_t> (maxBlockSize), 0.0f);
     setLatencySamples (lookaheadSamples);
 }
 
 void Processor::processDsp (juce::AudioBuffer<float>& buffer)
 {
-    // Only a direct call can come before prepareDsp; the frame never does.
-    if (sampleGains.empty())
-        return;
-
-    // The frame sets this mode too, but a direct call has no frame; the
-    // states below rely on it rather than flushing subnormals one by one.
-    const juce::ScopedNoDenormals noDenormals;
-
-    levelThreshold.setThresholdDb (thresholdValue.load());
-    gainSmoother.setTimes (attackValue.load(), releaseValue.load());
-
-    GainSettings settings;
-    settings.rangeDb = rangeValue.load();
-    settings.holdSamples = std::max (0, static_cast<int> (std::round (static_cast<double> (holdValue.load()) * 0.001 * sampleRate)));
-    settings.mixStep = static_cast<float> (1.0 / (sampleRate * filterFadeSeconds));
-
-    const auto scHpf = scHpfValue.load();
-    const auto filterOn = scHpf > filterOffUpToHz;
-    if (filterOn)
-    {
-        // A filter switched back on starts from rest rather than from stale states.
-        if (! filterWasOn)
-            sidechainFilter.reset();
-
-        sidechainFilter.setCutoff (sidechainCutoff (scHpf, sampleRate));
-        settings.mixTarget = 1.0f;
-    }
-    filterWasOn = filterOn;
-
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
     const auto stereo = numChannels == 2;
@@ -162,122 +108,46 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (numChannels - 1);
     auto* gains = sampleGains.data();
-    const auto maxPiece = static_cast<int> (sampleGains.size());
-
-    // A fade reaches no further than one prepared block into a longer one.
-    const auto fadeSamples = bypassCrossfader.startBlock (isBypassed()) ? juce::jmin (numSamples, maxPiece) : 0;
 
     ChannelPair::Levels inputLevels, outputLevels;
     inputLevels.addFrames (left, right, numSamples);
-    auto blockMinGain = 0.0f;
-    auto blockMaxGain = noBlockHighestGainDb;
 
-    // The gain never depends on the delayed audio, so it is worked out for a
-    // piece first, where nothing else holds up its long chain of states; then
-    // the piece is delayed and gained. A block is one piece, unless a caller
-    // passes more than was prepared.
-    for (int start = 0; start < numSamples; start += maxPiece)
+    // The gain never depends on the delayed audio, so it is worked out for the
+    // whole block first, where nothing else holds up its long chain of states.
+    gainComputer.setParameters (currentParameters());
+    const auto lowestGainDb = gainComputer.process (left, right, gains, numSamples);
+    const auto highestGainDb = juce::FloatVectorOperations::findMaximum (gains, numSamples);
+    GainMath::dbToGains (gains, numSamples);
+
+    // The delayed input is the dry signal the bypass fades to.
+    lookaheadDelay.process (0, left, numSamples);
+    if (stereo)
+        lookaheadDelay.process (1, right, numSamples);
+
+    const auto fadeSamples = bypassCrossfader.startBlock (isBypassed()) ? numSamples : 0;
+    for (int i = 0; i < fadeSamples; ++i)
     {
-        const auto pieceSize = juce::jmin (maxPiece, numSamples - start);
-        auto* pieceLeft = left + start;
-        auto* pieceRight = right + start;
-
-        const auto steady = juce::exactlyEqual (filterMix, settings.mixTarget);
-        const auto pieceMinGain = ! steady            ? computeGainsDb<Detection::fading> (pieceLeft, pieceRight, pieceSize, settings)
-                                : filterMix > 0.0f    ? computeGainsDb<Detection::filtered> (pieceLeft, pieceRight, pieceSize, settings)
-                                                      : computeGainsDb<Detection::direct> (pieceLeft, pieceRight, pieceSize, settings);
-        blockMinGain = std::min (blockMinGain, pieceMinGain);
-        blockMaxGain = std::max (blockMaxGain, juce::FloatVectorOperations::findMaximum (gains, pieceSize));
-        GainMath::dbToGains (gains, pieceSize);
-
-        // The delayed input is the dry signal the bypass fades to.
-        lookaheadDelay.process (0, pieceLeft, pieceSize);
+        const auto delayed = ChannelPair (left[i], right[i]);
+        const auto output = BypassCrossfader::mix (bypassCrossfader.nextWet(), delayed * ChannelPair (gains[i]), delayed);
+        left[i] = output.first();
         if (stereo)
-            lookaheadDelay.process (1, pieceRight, pieceSize);
-
-        const auto pieceFade = start == 0 ? fadeSamples : 0;
-        for (int i = 0; i < pieceFade; ++i)
-        {
-            const auto delayed = ChannelPair (pieceLeft[i], pieceRight[i]);
-            const auto output = BypassCrossfader::mix (bypassCrossfader.nextWet(), delayed * ChannelPair (gains[i]), delayed);
-            pieceLeft[i] = output.first();
-            if (stereo)
-                pieceRight[i] = output.second();
-        }
-
-        juce::FloatVectorOperations::multiply (pieceLeft + pieceFade, gains + pieceFade, pieceSize - pieceFade);
-        if (stereo)
-            juce::FloatVectorOperations::multiply (pieceRight + pieceFade, gains + pieceFade, pieceSize - pieceFade);
-
-        // What leaves the plug-in, bypassed or not.
-        outputLevels.addFrames (pieceLeft, pieceRight, pieceSize);
+            right[i] = output.second();
     }
 
-    core::MeterTelemetry::lowerTo (gateGainDb, blockMinGain);
-    core::MeterTelemetry::raiseTo (gateGainHighestDb, blockMaxGain);
+    juce::FloatVectorOperations::multiply (left + fadeSamples, gains + fadeSamples, numSamples - fadeSamples);
+    if (stereo)
+        juce::FloatVectorOperations::multiply (right + fadeSamples, gains + fadeSamples, numSamples - fadeSamples);
+
+    // What leaves the plug-in, bypassed or not.
+    outputLevels.addFrames (left, right, numSamples);
+
+    core::MeterTelemetry::lowerTo (gateGainDb, lowestGainDb);
+    core::MeterTelemetry::raiseTo (gateGainHighestDb, highestGainDb);
     for (int c = 0; c < numChannels; ++c)
     {
         inputMeter.raise (c, inputLevels.peak (c), inputLevels.sumOfSquares (c), numSamples);
         outputMeter.raise (c, outputLevels.peak (c), outputLevels.sumOfSquares (c), numSamples);
     }
-}
-
-template <Processor::Detection detection>
-float Processor::computeGainsDb (const float* left, const float* right, int numSamples, const GainSettings& settings) noexcept
-{
-    // Local copies: the compiler cannot tell the audio from the members, and
-    // would otherwise store and reload every state on every sample.
-    auto filter = sidechainFilter;
-    auto level = detector;
-    auto smoother = gainSmoother;
-    auto machine = gate;
-    const auto threshold = levelThreshold;
-    auto mix = filterMix;
-    auto lastDb = lastGainDb;
-    auto* gainsDb = sampleGains.data();
-    auto lowest = 0.0f;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        // A sample that is not a normal number would stay in the filter and the
-        // detector for good, or keep the gate shut; the detector hears silence instead.
-        const auto heard = normalOrZero (ChannelPair (left[i], right[i]));
-
-        auto detectorInput = heard;
-        if constexpr (detection == Detection::filtered)
-        {
-            // The fade's formula at its end, where the factor is 1 and exact.
-            detectorInput = heard + (filter.process (heard) - heard);
-        }
-        else if constexpr (detection == Detection::fading)
-        {
-            mix = mix < settings.mixTarget ? std::min (mix + settings.mixStep, settings.mixTarget)
-                                           : std::max (mix - settings.mixStep, settings.mixTarget);
-            if (mix > 0.0f)
-                detectorInput = heard + (filter.process (heard) - heard) * ChannelPair (mix);
-        }
-
-        const auto magnitudes = abs (detectorInput);
-        const auto detected = level.process (std::max (magnitudes.first(), magnitudes.second()));
-        const auto target = machine.step (threshold.isAbove (detected), threshold.isBelow (detected),
-                                          smoother.getState(), settings.rangeDb, settings.holdSamples);
-        const auto gainDb = smoother.process (target);
-        lowest = std::min (lowest, gainDb);
-
-        // Smaller gain moves keep the previous gain, as the audio gets it.
-        if (std::abs (gainDb - lastDb) > gainResolutionDb)
-            lastDb = gainDb;
-
-        gainsDb[i] = lastDb;
-    }
-
-    sidechainFilter = filter;
-    detector = level;
-    gainSmoother = smoother;
-    gate = machine;
-    filterMix = mix;
-    lastGainDb = lastDb;
-    return lowest;
 }
 
 int Processor::getNumMeterChannels() const

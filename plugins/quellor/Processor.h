@@ -2,10 +2,7 @@
 
 #include "BypassCrossfader.h"
 #include "DelayLine.h"
-#include "EnvelopeFollower.h"
-#include "GateStateMachine.h"
-#include "LevelThreshold.h"
-#include "StateVariableFilter.h"
+#include "GainComputer.h"
 #include "core/MeterTelemetry.h"
 #include "core/ProcessorBase.h"
 
@@ -45,24 +42,7 @@ public:
     std::atomic<float> gateGainHighestDb { noBlockHighestGainDb };
 
 private:
-    // What the detector hears in a piece: the input, the filtered input, or a fade between them.
-    enum class Detection
-    {
-        direct,
-        filtered,
-        fading
-    };
-
-    struct GainSettings
-    {
-        float rangeDb = 0.0f;
-        int holdSamples = 0;
-        float mixTarget = 0.0f, mixStep = 0.0f;
-    };
-
-    // The gain of each sample of a piece, in dB, into sampleGains; returns the lowest.
-    template <Detection detection>
-    float computeGainsDb (const float* left, const float* right, int numSamples, const GainSettings& settings) noexcept;
+    GainComputer::Parameters currentParameters() const noexcept;
 
     std::atomic<float>& thresholdValue;
     std::atomic<float>& attackValue;
@@ -71,18 +51,10 @@ private:
     std::atomic<float>& rangeValue;
     std::atomic<float>& scHpfValue;
 
-    StateVariableFilter sidechainFilter;
-    EnvelopeFollower detector, gainSmoother;
-    LevelThreshold levelThreshold;
+    GainComputer gainComputer;
     DelayLine lookaheadDelay;
     BypassCrossfader bypassCrossfader;
-    std::vector<float> sampleGains; // gain of each sample of a piece, in dB and then linear
-
-    GateStateMachine gate;
-    bool filterWasOn = false;
-    float filterMix = 0.0f;
-    float lastGainDb = 1.0e6f;
-    double sampleRate = 44100.0;
+    std::vector<float> sampleGains; // gain of each sample of a block, in dB and then linear
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };

@@ -119,9 +119,9 @@ TEST (GateSubnormals, FilterAndEnvelopesReachZeroWithoutPassingSubnormals)
     }
 }
 
-// The processor's own hook, called directly: neither the gain nor the output
-// ever holds a subnormal number, with the filter on or off, at any range.
-TEST (GateSubnormals, GateCalledDirectlyNeverOutputsSubnormals)
+// The whole gate, one sample per block: neither the gain nor the output ever
+// holds a subnormal number, with the filter on or off, at any range.
+TEST (GateSubnormals, GateNeverOutputsSubnormals)
 {
     ASSERT_TRUE (arithmeticKeepsSubnormals());
     const auto signal = loudThenSilent();
@@ -144,7 +144,7 @@ TEST (GateSubnormals, GateCalledDirectlyNeverOutputsSubnormals)
                 sample.setSample (0, 0, signal[i]);
                 sample.setSample (1, 0, -signal[i]);
                 gate.processor.gateGainDb.exchange (0.0f);
-                gate.processor.processDsp (sample);
+                gate.process (sample, 1);
 
                 if (isSubnormal (gate.processor.gateGainDb.load()) && firstSubnormalGain < 0)
                     firstSubnormalGain = static_cast<int> (i);

@@ -469,8 +469,8 @@ TEST (Gate, OneGainForBothChannelsAndMonoBlocks)
     }
 }
 
-// The frame never passes more than it prepared for, but a direct call that
-// does is gated all the same, as if cut into prepared pieces.
+// A host that passes more than it prepared for gets what one that keeps to
+// it gets.
 TEST (Gate, LongerBlockThanPreparedIsGatedWhole)
 {
     constexpr double sampleRate = 48000.0;
@@ -489,7 +489,7 @@ TEST (Gate, LongerBlockThanPreparedIsGatedWhole)
 
     auto whole = builder.toBuffer();
     auto pieces = whole;
-    direct.processor.processDsp (whole);
+    direct.process (whole, whole.getNumSamples());
     framed.process (pieces, 64);
 
     int mismatches = 0;

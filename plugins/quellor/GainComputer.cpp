@@ -1,0 +1,140 @@
+#include "GainComputer.h"
+
+#include "ChannelPair.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qo::plugins::quellor
+{
+
+namespace
+{
+    constexpr float detectorAttackMs = 0.1f;
+    constexpr float detectorReleaseMs = 2.0f;
+    constexpr double filterFadeSeconds = 0.01;
+    constexpr double maxCutoffPerSampleRate = 0.49;
+    // The filter reads "off" up to here, and is off exactly there.
+    constexpr float filterOffUpToHz = 20.05f;
+    constexpr float gainResolutionDb = 0.001f;
+
+    float sidechainCutoff (float scHpfHz, double sampleRate) noexcept
+    {
+        return static_cast<float> (std::min (static_cast<double> (scHpfHz), maxCutoffPerSampleRate * sampleRate));
+    }
+} // namespace
+
+void GainComputer::prepare (double newSampleRate, const Parameters& parameters) noexcept
+{
+    sampleRate = newSampleRate;
+
+    sidechainFilter.prepare (sampleRate);
+    sidechainFilter.setCutoff (sidechainCutoff (parameters.scHpfHz, sampleRate));
+    filterWasOn = false;
+    filterMix = parameters.scHpfHz > filterOffUpToHz ? 1.0f : 0.0f;
+
+    detector.prepare (sampleRate);
+    detector.setTimes (detectorAttackMs, detectorReleaseMs);
+    detector.reset (0.0f);
+
+    gainSmoother.prepare (sampleRate);
+    gainSmoother.setTimes (parameters.attackMs, parameters.releaseMs);
+    gainSmoother.reset (parameters.rangeDb);
+
+    gate.reset();
+    lastGainDb = 1.0e6f; // forces the first conversion
+}
+
+void GainComputer::setParameters (const Parameters& parameters) noexcept
+{
+    levelThreshold.setThresholdDb (parameters.thresholdDb);
+    gainSmoother.setTimes (parameters.attackMs, parameters.releaseMs);
+    rangeDb = parameters.rangeDb;
+    holdSamples = std::max (0, static_cast<int> (std::round (static_cast<double> (parameters.holdMs) * 0.001 * sampleRate)));
+    filterMixStep = static_cast<float> (1.0 / (sampleRate * filterFadeSeconds));
+    filterMixTarget = 0.0f;
+
+    const auto filterOn = parameters.scHpfHz > filterOffUpToHz;
+    if (filterOn)
+    {
+        // A filter switched back on starts from rest rather than from stale states.
+        if (! filterWasOn)
+            sidechainFilter.reset();
+
+        sidechainFilter.setCutoff (sidechainCutoff (parameters.scHpfHz, sampleRate));
+        filterMixTarget = 1.0f;
+    }
+    filterWasOn = filterOn;
+}
+
+float GainComputer::process (const float* left, const float* right, float* gainsDb, int numFrames) noexcept
+{
+    if (! juce::exactlyEqual (filterMix, filterMixTarget))
+        return processAs<Detection::fading> (left, right, gainsDb, numFrames);
+
+    return filterMix > 0.0f ? processAs<Detection::filtered> (left, right, gainsDb, numFrames)
+                            : processAs<Detection::direct> (left, right, gainsDb, numFrames);
+}
+
+template <GainComputer::Detection detection>
+float GainComputer::processAs (const float* left, const float* right, float* gainsDb, int numFrames) noexcept
+{
+    // Local copies: the compiler cannot tell the audio from the members, and
+    // would otherwise store and reload every state on every sample.
+    auto filter = sidechainFilter;
+    auto level = detector;
+    auto smoother = gainSmoother;
+    auto machine = gate;
+    const auto threshold = levelThreshold;
+    const auto range = rangeDb;
+    const auto hold = holdSamples;
+    const auto mixTarget = filterMixTarget;
+    const auto mixStep = filterMixStep;
+    auto mix = filterMix;
+    auto lastDb = lastGainDb;
+    auto lowest = 0.0f;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        // A sample that is not a normal number would stay in the filter and the
+        // detector for good, or keep the gate shut; the detector hears silence instead.
+        const auto heard = normalOrZero (ChannelPair (left[i], right[i]));
+
+        auto detectorInput = heard;
+        if constexpr (detection == Detection::filtered)
+        {
+            // The fade's formula at its end, where the factor is 1 and exact.
+            detectorInput = heard + (filter.process (heard) - heard);
+        }
+        else if constexpr (detection == Detection::fading)
+        {
+            mix = mix < mixTarget ? std::min (mix + mixStep, mixTarget) : std::max (mix - mixStep, mixTarget);
+            if (mix > 0.0f)
+                detectorInput = heard + (filter.process (heard) - heard) * ChannelPair (mix);
+        }
+
+        const auto magnitudes = abs (detectorInput);
+        const auto detected = level.process (std::max (magnitudes.first(), magnitudes.second()));
+        const auto target = machine.step (threshold.isAbove (detected), threshold.isBelow (detected), smoother.getState(), range, hold);
+        const auto gainDb = smoother.process (target);
+        lowest = std::min (lowest, gainDb);
+
+        // Smaller gain moves keep the previous gain, as the audio gets it.
+        if (std::abs (gainDb - lastDb) > gainResolutionDb)
+            lastDb = gainDb;
+
+        gainsDb[i] = lastDb;
+    }
+
+    sidechainFilter = filter;
+    detector = level;
+    gainSmoother = smoother;
+    gate = machine;
+    filterMix = mix;
+    lastGainDb = lastDb;
+    return lowest;
+}
+
+} // namespace qo::plugins::quellor
