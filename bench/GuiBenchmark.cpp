@@ -121,7 +121,7 @@ class Displays
 public:
     Displays (Processor& p, const Toolkit& toolkit)
         : processor (p),
-          view (&p.gateGainDb, &p.gateGainHighestDb, p.getStateManager(), toolkit.theme, [this] { return now; }),
+          view (p.gateGain, p.getStateManager(), toolkit.theme, [this] { return now; }),
           inMeter (p.inputMeter, toolkit.theme, 2, "in", [this] { return now; }),
           outMeter (p.outputMeter, toolkit.theme, 2, "out", [this] { return now; })
     {
@@ -222,11 +222,8 @@ void meterTick (benchmark::State& state, bool steady)
     {
         // Changing levels step between -30 and -6 dB; steady ones stay at -12.
         const auto level = steady ? 0.25f : 0.03f + 0.47f * (float) (tick++ % 16) / 15.0f;
-        for (size_t c = 0; c < 2; ++c)
-        {
-            telemetry.peak[c] = level;
-            telemetry.rms[c] = level * 0.5f;
-        }
+        for (int c = 0; c < 2; ++c)
+            telemetry.raise (c, level, level * level * 0.25f, 1);
         now += tickMs;
         meter.timerCallback();
     };
@@ -256,13 +253,14 @@ void meterPaint (benchmark::State& state)
     meter.setSize (44, 215);
     const auto scale = scaleOf (state);
     auto image = imageFor (meter, scale);
-    telemetry.clip = true;
+    telemetry.raise (0, 2.0f, 0.0, 1); // a block over full scale, already read
+    telemetry.read (0);
 
     for (auto _ : state)
     {
         state.PauseTiming();
-        telemetry.peak[0] = telemetry.peak[1] = 0.5f;
-        telemetry.rms[0] = telemetry.rms[1] = 0.25f;
+        for (int c = 0; c < 2; ++c)
+            telemetry.raise (c, 0.5f, 0.0625, 1);
         meter.timerCallback();
         state.ResumeTiming();
 

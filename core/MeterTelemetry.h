@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AtomicExtremes.h"
+
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -7,29 +9,15 @@
 namespace qo::core
 {
 
-// Written on the audio thread, read on the message thread by exchanging with 0:
-// raising with compare-exchange means a reader never loses a block's maximum.
-struct MeterTelemetry
+// A meter's levels: raised by the audio thread block by block, taken by one
+// reader (a meter, the renderer), which starts the next span.
+class MeterTelemetry
 {
-    std::array<std::atomic<float>, 2> peak { 0.0f, 0.0f };
-    std::array<std::atomic<float>, 2> rms { 0.0f, 0.0f };
-    std::atomic<bool> clip { false };
-
-    static void raiseTo (std::atomic<float>& target, float value) noexcept
+public:
+    struct Levels
     {
-        auto current = target.load (std::memory_order_relaxed);
-        while (value > current && ! target.compare_exchange_weak (current, value))
-        {
-        }
-    }
-
-    static void lowerTo (std::atomic<float>& target, float value) noexcept
-    {
-        auto current = target.load (std::memory_order_relaxed);
-        while (value < current && ! target.compare_exchange_weak (current, value))
-        {
-        }
-    }
+        float peak = 0.0f, rms = 0.0f;
+    };
 
     // A block's levels of one channel: its peak magnitude, and its sum of
     // squares, of which the RMS is taken as juce::AudioBuffer::getRMSLevel does.
@@ -42,6 +30,22 @@ struct MeterTelemetry
         if (blockPeak > 1.0f)
             clip.store (true);
     }
+
+    // The highest levels of the channel since the last read; 0 when no block ran.
+    Levels read (int channel) noexcept
+    {
+        const auto index = static_cast<size_t> (channel);
+        return { peak[index].exchange (0.0f), rms[index].exchange (0.0f) };
+    }
+
+    // Stays set from a block that went over full scale until cleared.
+    bool hasClipped() const noexcept { return clip.load(); }
+    void clearClip() noexcept { clip.store (false); }
+
+private:
+    std::array<std::atomic<float>, 2> peak { 0.0f, 0.0f };
+    std::array<std::atomic<float>, 2> rms { 0.0f, 0.0f };
+    std::atomic<bool> clip { false };
 };
 
 } // namespace qo::core

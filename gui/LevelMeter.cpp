@@ -33,11 +33,8 @@ LevelMeter::LevelMeter (core::MeterTelemetry& telemetry, const Theme& themeToUse
 {
     // What the audio thread measured while no meter read it, since the editor
     // last closed, is long past: the meter starts from the level of now.
-    for (size_t c = 0; c < (size_t) numChannels; ++c)
-    {
-        source.peak[c].store (0.0f);
-        source.rms[c].store (0.0f);
-    }
+    for (int c = 0; c < numChannels; ++c)
+        source.read (c);
 
     startTimer (33);
 }
@@ -60,8 +57,9 @@ void LevelMeter::timerCallback()
     for (size_t c = 0; c < (size_t) numChannels; ++c)
     {
         auto& channel = channels[c];
-        const auto p = toDb (source.peak[c].exchange (0.0f));
-        const auto r = toDb (source.rms[c].exchange (0.0f));
+        const auto levels = source.read ((int) c);
+        const auto p = toDb (levels.peak);
+        const auto r = toDb (levels.rms);
 
         const auto newPeak = juce::jmax (channel.peakDb - peakFall, p);
         auto newHold = channel.holdDb;
@@ -98,7 +96,7 @@ void LevelMeter::timerCallback()
 
 void LevelMeter::mouseDown (const juce::MouseEvent&)
 {
-    source.clip.store (false);
+    source.clearClip();
 
     for (auto& channel : channels)
         channel.holdDb = floorDb;
@@ -150,7 +148,7 @@ float LevelMeter::levelToY (float db) const noexcept
 
 void LevelMeter::paint (juce::Graphics& g)
 {
-    g.setColour (source.clip.load() ? theme.clip : theme.stroke.withAlpha (0.55f));
+    g.setColour (source.hasClipped() ? theme.clip : theme.stroke.withAlpha (0.55f));
     g.fillRoundedRectangle (clipStrip, 2.5f);
 
     if (! captionArea.isEmpty())

@@ -19,7 +19,7 @@ Editor::Editor (Processor& p)
     auto& state = p.getStateManager();
     const auto meterChannels = p.getNumMeterChannels();
 
-    activityView = std::make_unique<GateActivityView> (&p.gateGainDb, &p.gateGainHighestDb, state, theme);
+    activityView = std::make_unique<GateActivityView> (p.gateGain, state, theme);
     inMeter = std::make_unique<gui::LevelMeter> (p.inputMeter, theme, meterChannels, "in");
     outMeter = std::make_unique<gui::LevelMeter> (p.outputMeter, theme, meterChannels, "out");
 

@@ -1,11 +1,11 @@
 #include "GateActivityView.h"
 
 #include "GateParameters.h"
-#include "Processor.h"
 #include "gui/PanelDrawing.h"
 #include "gui/qo_Typography.h"
 
 #include <cmath>
+#include <limits>
 
 namespace qo::plugins::quellor
 {
@@ -39,10 +39,9 @@ namespace
     }
 } // namespace
 
-GateActivityView::GateActivityView (std::atomic<float>* lowestGainSource, std::atomic<float>* highestGainSourceToUse,
-                                    core::StateManager& stateManager, const gui::Theme& themeToUse, Clock clockToUse)
-    : gainSource (lowestGainSource),
-      highestGainSource (highestGainSourceToUse),
+GateActivityView::GateActivityView (GainTelemetry& gainSourceToUse, core::StateManager& stateManager, const gui::Theme& themeToUse,
+                                    Clock clockToUse)
+    : gainSource (gainSourceToUse),
       theme (themeToUse),
       shadow (theme.panelShadow),
       thresholdSource (findThreshold (stateManager)),
@@ -77,11 +76,11 @@ void GateActivityView::timerCallback()
     const auto dt = static_cast<float> (juce::jlimit (minTickMs, maxTickMs, now - lastTickMs) * 0.001);
     lastTickMs = now;
 
-    const auto reading = gainSource->exchange (Processor::noBlockGainDb);
-    const auto highest = highestGainSource->exchange (Processor::noBlockHighestGainDb);
-    if (reading != Processor::noBlockGainDb)
+    auto highest = -std::numeric_limits<float>::infinity();
+    if (const auto reading = gainSource.read())
     {
-        lastReadGainDb = reading;
+        lastReadGainDb = reading->lowestDb;
+        highest = reading->highestDb;
         lastBlockMs = now;
     }
     else if (now - lastBlockMs > transportStoppedAfterMs)

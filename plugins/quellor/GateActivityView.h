@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GainTelemetry.h"
 #include "core/StateManager.h"
 #include "gui/Shadow.h"
 #include "gui/Theme.h"
@@ -22,10 +23,7 @@ public:
     // Milliseconds; replaceable so that time can be stepped by hand.
     using Clock = std::function<double()>;
 
-    // The lowest and the highest gain the audio thread reached since the last
-    // read, each exchanged back to its no-block value when read.
-    GateActivityView (std::atomic<float>* lowestGainSource, std::atomic<float>* highestGainSource,
-                      core::StateManager& stateManager, const gui::Theme& theme,
+    GateActivityView (GainTelemetry& gainSource, core::StateManager& stateManager, const gui::Theme& theme,
                       Clock clock = juce::Time::getMillisecondCounterHiRes);
     ~GateActivityView() override;
 
@@ -38,8 +36,7 @@ public:
 private:
     static constexpr int historyLength = 200;
 
-    std::atomic<float>* gainSource;
-    std::atomic<float>* highestGainSource;
+    GainTelemetry& gainSource;
     gui::Theme theme;
     gui::DropShadow shadow;
     const std::atomic<float>* thresholdSource;

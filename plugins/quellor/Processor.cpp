@@ -141,8 +141,7 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     // What leaves the plug-in, bypassed or not.
     outputLevels.addFrames (left, right, numSamples);
 
-    core::MeterTelemetry::lowerTo (gateGainDb, lowestGainDb);
-    core::MeterTelemetry::raiseTo (gateGainHighestDb, highestGainDb);
+    gateGain.publish (lowestGainDb, highestGainDb);
     for (int c = 0; c < numChannels; ++c)
     {
         inputMeter.raise (c, inputLevels.peak (c), inputLevels.sumOfSquares (c), numSamples);

@@ -3,10 +3,9 @@
 #include "BypassCrossfader.h"
 #include "DelayLine.h"
 #include "GainComputer.h"
+#include "GainTelemetry.h"
 #include "core/MeterTelemetry.h"
 #include "core/ProcessorBase.h"
-
-#include <limits>
 
 namespace qo::plugins::quellor
 {
@@ -30,16 +29,8 @@ public:
     // Both meters measure this many channels: 1 on a mono instance, else 2.
     int getNumMeterChannels() const;
 
-    // What gateGainDb holds until a block lowers it. A reader exchanges it back
-    // in, so reading it means no block has run since the previous read.
-    static constexpr float noBlockGainDb = std::numeric_limits<float>::infinity();
-
-    // The same for the highest gain, which a block raises.
-    static constexpr float noBlockHighestGainDb = -std::numeric_limits<float>::infinity();
-
     core::MeterTelemetry inputMeter, outputMeter;
-    std::atomic<float> gateGainDb { noBlockGainDb };
-    std::atomic<float> gateGainHighestDb { noBlockHighestGainDb };
+    GainTelemetry gateGain;
 
 private:
     GainComputer::Parameters currentParameters() const noexcept;

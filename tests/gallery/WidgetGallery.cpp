@@ -134,10 +134,12 @@ namespace
         {
             for (double t = 0.0; t < seconds; t += tickMs * 0.001)
             {
-                telemetry.peak[0] = linear (peakDb);
-                telemetry.rms[0] = linear (rmsDb);
-                telemetry.peak[1] = linear (peakDb + rightOffsetDb);
-                telemetry.rms[1] = linear (rmsDb + rightOffsetDb);
+                for (auto c : { 0, 1 })
+                {
+                    const auto offsetDb = c == 1 ? rightOffsetDb : 0.0f;
+                    const auto rms = linear (rmsDb + offsetDb);
+                    telemetry.raise (c, linear (peakDb + offsetDb), rms * rms, 1);
+                }
                 now += tickMs;
                 meter.timerCallback();
             }
@@ -154,7 +156,7 @@ namespace
     struct ViewBench
     {
         ViewBench (Kit& kit, core::StateManager& stateManager)
-            : view (&gain, &highestGain, stateManager, kit.theme, [this] { return now; }),
+            : view (gain, stateManager, kit.theme, [this] { return now; }),
               stage (kit, sized (view, 412, 200)) // as in the gate editor
         {
             view.stopTimer();
@@ -165,13 +167,14 @@ namespace
         {
             for (double t = 0.0; t < seconds; t += tickMs * 0.001)
             {
-                gain = highestGain = gainAt (t);
+                const auto gainDb = gainAt (t);
+                gain.publish (gainDb, gainDb);
                 now += tickMs;
                 view.timerCallback();
             }
         }
 
-        std::atomic<float> gain { Processor::noBlockGainDb }, highestGain { Processor::noBlockHighestGainDb };
+        plugins::quellor::GainTelemetry gain;
         double now = 0.0;
         plugins::quellor::GateActivityView view;
         Stage stage;
@@ -428,7 +431,8 @@ namespace
         {
             MeterBench bench (kit, 2, 215);
             bench.run (0.0f, -2.0f, 2.0);
-            bench.telemetry.clip = true;
+            bench.telemetry.raise (0, 2.0f, 0.0, 1); // a block over full scale, already read
+            bench.telemetry.read (0);
             sheet.add ("0 dBFS, clipped", bench.stage);
 
             press (bench.meter);

@@ -29,11 +29,9 @@ protected:
     // One timer tick at `ms` after the audio thread measured these levels.
     void tick (qo::gui::LevelMeter& meter, double ms, float peakDb, float rmsDb)
     {
+        const auto rms = rmsDb <= -60.0f ? 0.0f : linear (rmsDb);
         for (auto c : { 0, 1 })
-        {
-            telemetry.peak[(size_t) c] = peakDb <= -60.0f ? 0.0f : linear (peakDb);
-            telemetry.rms[(size_t) c] = rmsDb <= -60.0f ? 0.0f : linear (rmsDb);
-        }
+            telemetry.raise (c, peakDb <= -60.0f ? 0.0f : linear (peakDb), rms * rms, 1);
 
         nowMs = ms;
         meter.timerCallback();
@@ -130,7 +128,8 @@ TEST_F (LevelMeterTest, RmsFillsTheZonesUpToItsLevel)
 TEST_F (LevelMeterTest, ClickClearsTheClipStripAndTheHolds)
 {
     auto meter = makeMeter (60, 68);
-    telemetry.clip = true;
+    telemetry.raise (0, 2.0f, 0.0, 1); // a block over full scale, already read
+    telemetry.read (0);
 
     // A -6 dB peak holds at y 14 while the peak line falls away from it.
     tick (*meter, 0.0, -6.0f, -60.0f);
@@ -146,7 +145,7 @@ TEST_F (LevelMeterTest, ClickClearsTheClipStripAndTheHolds)
     screen.click ({ 30, 40 });
 
     image = paintAt (*meter, 1.0f);
-    EXPECT_FALSE (telemetry.clip.load());
+    EXPECT_FALSE (telemetry.hasClipped());
     EXPECT_TRUE (near (image.getPixelAt (30, 3), theme.stroke.withAlpha (0.55f))) << "clip strip";
     EXPECT_TRUE (near (image.getPixelAt (column, 14), theme.raisedPanel)) << "hold line";
 }
@@ -181,7 +180,7 @@ TEST_F (LevelMeterTest, SteadyValuesAskForNoRepaint)
 TEST_F (LevelMeterTest, OpensAtTheLevelOfNowNotAStalePeak)
 {
     for (auto c : { 0, 1 })
-        telemetry.peak[(size_t) c] = 1.0f;
+        telemetry.raise (c, 1.0f, 1.0, 1);
 
     auto meter = makeMeter (60, 68);
     RepaintCounter parent (*meter);

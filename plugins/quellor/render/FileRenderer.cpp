@@ -99,9 +99,9 @@ std::variant<GateTrace, RenderFailure> FileRenderer::render (Processor& processo
 
     juce::AudioBuffer<float> buffer (channels, ioSize);
     juce::MidiBuffer midi;
-    processor.gateGainDb.store (Processor::noBlockGainDb);
-    for (auto& peak : processor.inputMeter.peak)
-        peak.store (0.0f);
+    processor.gateGain.read();
+    for (int c = 0; c < 2; ++c)
+        processor.inputMeter.read (c);
 
     for (juce::int64 position = 0; position < total; position += ioSize)
     {
@@ -116,9 +116,9 @@ std::variant<GateTrace, RenderFailure> FileRenderer::render (Processor& processo
 
             // The processor measures the block as it arrives and its lowest gain.
             processor.processBlock (block, midi);
-            const auto peak = juce::jmax (processor.inputMeter.peak[0].exchange (0.0f), processor.inputMeter.peak[1].exchange (0.0f));
+            const auto peak = juce::jmax (processor.inputMeter.read (0).peak, processor.inputMeter.read (1).peak);
             trace.inputPeakDb.push_back (juce::Decibels::gainToDecibels (peak, -200.0f));
-            trace.gainDb.push_back (processor.gateGainDb.exchange (Processor::noBlockGainDb));
+            trace.gainDb.push_back (processor.gateGain.read().value_or (GainTelemetry::Span { 0.0f, 0.0f }).lowestDb);
         }
 
         // Only the part that lands inside the output's length is written.

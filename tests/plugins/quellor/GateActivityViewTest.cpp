@@ -50,8 +50,7 @@ struct Rig
     explicit Rig (float thresholdDb = -40.0f)
     {
         setThreshold (thresholdDb);
-        view = std::make_unique<GateActivityView> (&processor.gateGainDb, &processor.gateGainHighestDb, processor.getStateManager(), theme,
-                                                   [this] { return nowMs; });
+        view = std::make_unique<GateActivityView> (processor.gateGain, processor.getStateManager(), theme, [this] { return nowMs; });
         view->stopTimer(); // ticks come from the test alone
         view->setSize (viewWidth, viewHeight);
         view->setVisible (true);
@@ -72,10 +71,7 @@ struct Rig
     void tick (std::optional<float> gainDb, double ms = tickMs, std::optional<float> highestDb = {})
     {
         if (gainDb)
-        {
-            qo::core::MeterTelemetry::lowerTo (processor.gateGainDb, *gainDb);
-            qo::core::MeterTelemetry::raiseTo (processor.gateGainHighestDb, highestDb.value_or (*gainDb));
-        }
+            processor.gateGain.publish (*gainDb, highestDb.value_or (*gainDb));
         nowMs += ms;
         view->timerCallback();
     }

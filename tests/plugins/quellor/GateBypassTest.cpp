@@ -102,7 +102,7 @@ TEST (GateBypass, FullyBypassedPassesTheDelayedInputWhileTheGateRuns)
     const auto input = builder.toBuffer();
     auto output = input;
 
-    const auto readOutputMeter = [&] { return gate.processor.outputMeter.peak[0].exchange (0.0f); };
+    const auto readOutputMeter = [&] { return gate.processor.outputMeter.read (0).peak; };
     const auto delayedInputPeak = [&] (int from, int to)
     {
         auto peak = 0.0f;
@@ -114,16 +114,16 @@ TEST (GateBypass, FullyBypassedPassesTheDelayedInputWhileTheGateRuns)
     gate.process (output, blockSize, 0, loudAt);
     readOutputMeter();
     gate.process (output, blockSize, loudAt, quietAt - blockSize);
-    gate.processor.gateGainDb.exchange (0.0f);
+    gate.processor.gateGain.read();
     gate.process (output, blockSize, quietAt - blockSize, quietAt);
-    EXPECT_GT (gate.processor.gateGainDb.exchange (0.0f), -1.0f) << "the gate opened for the loud part";
+    EXPECT_GT (gate.lowestGainDb(), -1.0f) << "the gate opened for the loud part";
     EXPECT_EQ (readOutputMeter(), delayedInputPeak (loudAt, quietAt));
 
     gate.process (output, blockSize, quietAt, lastPartAt);
-    gate.processor.gateGainDb.exchange (0.0f);
+    gate.processor.gateGain.read();
     readOutputMeter();
     gate.process (output, blockSize, lastPartAt, output.getNumSamples());
-    EXPECT_LE (gate.processor.gateGainDb.load(), rangeDb + 0.5f) << "and closed again";
+    EXPECT_LE (gate.lowestGainDb(), rangeDb + 0.5f) << "and closed again";
     EXPECT_EQ (readOutputMeter(), delayedInputPeak (lastPartAt, output.getNumSamples()));
 
     int mismatches = 0;

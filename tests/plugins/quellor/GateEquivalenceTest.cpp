@@ -156,9 +156,7 @@ TEST (GateEquivalence, MetersEqualSeparatePassesOverEachBlock)
                 auto clipped = false;
                 for (int c = 0; c < 2; ++c)
                 {
-                    const auto index = static_cast<size_t> (c);
-                    const auto peak = meter->peak[index].exchange (0.0f);
-                    const auto rms = meter->rms[index].exchange (0.0f);
+                    const auto [peak, rms] = meter->read (c);
                     const auto expectedPeak = c < row.channels ? measured.getMagnitude (c, 0, row.blockSize) : 0.0f;
                     const auto expectedRms = c < row.channels ? measured.getRMSLevel (c, 0, row.blockSize) : 0.0f;
                     clipped = clipped || expectedPeak > 1.0f;
@@ -167,8 +165,9 @@ TEST (GateEquivalence, MetersEqualSeparatePassesOverEachBlock)
                                       + std::to_string (c) + " in block " + std::to_string (b);
                 }
 
-                if (meter->clip.exchange (false) != clipped)
+                if (meter->hasClipped() != clipped)
                     firstMismatch = "clip flag in block " + std::to_string (b);
+                meter->clearClip();
             }
         }
 
@@ -267,7 +266,7 @@ TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
             expected.makeCopyOf (output);
             position += size;
 
-            gate.processor.gateGainDb.store (Processor::noBlockGainDb);
+            gate.processor.gateGain.read();
             gate.process (output, size);
             reference.minGain = 0.0f;
             {
@@ -275,8 +274,8 @@ TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
                 reference.process (expected, settings);
             }
 
-            if (gate.processor.gateGainDb.load() != reference.minGain)
-                firstMismatch = "lowest gain of block " + std::to_string (b) + ": " + std::to_string (gate.processor.gateGainDb.load())
+            if (const auto lowestDb = gate.lowestGainDb(); lowestDb != reference.minGain)
+                firstMismatch = "lowest gain of block " + std::to_string (b) + ": " + std::to_string (lowestDb)
                               + " dB, reference " + std::to_string (reference.minGain) + " dB";
 
             for (int c = 0; c < row.channels; ++c)

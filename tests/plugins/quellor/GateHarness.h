@@ -4,6 +4,7 @@
 
 #include "plugins/quellor/Processor.h"
 
+#include <limits>
 #include <vector>
 
 namespace qo::test
@@ -37,18 +38,25 @@ public:
         }
     }
 
-    // In place, one sample per block, so that each reading of gateGainDb is the
-    // gain of one sample. Returns those gains in dB.
+    // The lowest gain of the blocks since the last read; infinity when none ran.
+    float lowestGainDb()
+    {
+        const auto span = processor.gateGain.read();
+        return span.has_value() ? span->lowestDb : std::numeric_limits<float>::infinity();
+    }
+
+    // In place, one sample per block, so that each reading of the lowest gain
+    // is the gain of one sample. Returns those gains in dB.
     std::vector<float> processSampleBySample (juce::AudioBuffer<float>& signal, int start = 0, int end = -1)
     {
         end = end < 0 ? signal.getNumSamples() : end;
-        processor.gateGainDb.exchange (0.0f);
+        processor.gateGain.read();
         std::vector<float> gains;
         gains.reserve (static_cast<std::size_t> (end - start));
         for (int i = start; i < end; ++i)
         {
             process (signal, 1, i, i + 1);
-            gains.push_back (processor.gateGainDb.exchange (0.0f));
+            gains.push_back (lowestGainDb());
         }
         return gains;
     }

@@ -136,17 +136,16 @@ TEST (GateSubnormals, GateNeverOutputsSubnormals)
             gate.set ("scHpf", scHpf);
             gate.prepare (sampleRate, 1);
 
-            // One sample per call, so that each reading of gateGainDb is one sample's gain.
+            // One sample per call, so that each reading of the lowest gain is one sample's gain.
             juce::AudioBuffer<float> sample (2, 1);
             auto firstSubnormalGain = -1, firstSubnormalOutput = -1;
             for (std::size_t i = 0; i < signal.size(); ++i)
             {
                 sample.setSample (0, 0, signal[i]);
                 sample.setSample (1, 0, -signal[i]);
-                gate.processor.gateGainDb.exchange (0.0f);
                 gate.process (sample, 1);
 
-                if (isSubnormal (gate.processor.gateGainDb.load()) && firstSubnormalGain < 0)
+                if (isSubnormal (gate.lowestGainDb()) && firstSubnormalGain < 0)
                     firstSubnormalGain = static_cast<int> (i);
                 if ((isSubnormal (sample.getSample (0, 0)) || isSubnormal (sample.getSample (1, 0))) && firstSubnormalOutput < 0)
                     firstSubnormalOutput = static_cast<int> (i);

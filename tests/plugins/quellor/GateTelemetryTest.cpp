@@ -100,8 +100,8 @@ TEST (GateTelemetry, ReaderTakingTheValueMissesNoExtreme)
         for (int b = 0; b < blocks; ++b)
         {
             twin.process (copy, blockSize, b * blockSize, (b + 1) * blockSize);
-            peaks.push_back (twin.processor.inputMeter.peak[0].exchange (0.0f));
-            gains.push_back (-twin.processor.gateGainDb.exchange (Processor::noBlockGainDb));
+            peaks.push_back (twin.processor.inputMeter.read (0).peak);
+            gains.push_back (-twin.lowestGainDb());
         }
     }
     ASSERT_GT (std::count_if (gains.begin(), gains.end(), [] (float g) { return g > 0.0f && g < 79.0f; }), blocks / 2)
@@ -119,9 +119,9 @@ TEST (GateTelemetry, ReaderTakingTheValueMissesNoExtreme)
     const auto read = [&] (bool last)
     {
         const auto before = blocksDone.load();
-        const auto peak = gate.processor.inputMeter.peak[0].exchange (0.0f);
-        const auto gainDb = gate.processor.gateGainDb.exchange (Processor::noBlockGainDb);
-        const auto gain = gainDb == Processor::noBlockGainDb ? 0.0f : -gainDb;
+        const auto peak = gate.processor.inputMeter.read (0).peak;
+        const auto span = gate.processor.gateGain.read();
+        const auto gain = span.has_value() ? -span->lowestDb : 0.0f;
         std::atomic_thread_fence (std::memory_order_seq_cst);
         const auto after = blocksDone.load();
 
@@ -160,15 +160,15 @@ TEST (GateTelemetry, ReaderTakingTheValueMissesNoExtreme)
     EXPECT_GE (gainReads.size(), 2u) << "the reader should have raced the writer at least once";
 }
 
-// A reader puts the no-block value back with each read, so it can tell a tick
-// with no block in between from one whose blocks left the gate open at 0 dB.
+// A read tells a tick with no block in between from one whose blocks left the
+// gate open at 0 dB.
 TEST (GateTelemetry, GainReadShowsWhetherABlockRan)
 {
     constexpr auto noBlock = std::numeric_limits<float>::infinity();
     GateHarness gate;
     gate.set ("range", -80.0f);
     gate.prepare (48000.0, 256);
-    const auto read = [&] { return gate.processor.gateGainDb.exchange (noBlock); };
+    const auto read = [&] { return gate.lowestGainDb(); };
 
     EXPECT_EQ (read(), noBlock) << "nothing ran since construction";
 
@@ -217,8 +217,8 @@ TEST (GateTelemetry, MetersMeasureTheChannelsOfTheBusLayout)
 
         for (int c = 0; c < gate.processor.getNumMeterChannels(); ++c)
         {
-            EXPECT_FLOAT_EQ (gate.processor.inputMeter.peak[(size_t) c].load(), levels[c]) << "input, channel " << c;
-            EXPECT_FLOAT_EQ (gate.processor.outputMeter.peak[(size_t) c].load(), levels[c]) << "output, channel " << c;
+            EXPECT_FLOAT_EQ (gate.processor.inputMeter.read (c).peak, levels[c]) << "input, channel " << c;
+            EXPECT_FLOAT_EQ (gate.processor.outputMeter.read (c).peak, levels[c]) << "output, channel " << c;
         }
     }
 }

@@ -239,11 +239,11 @@ TEST (Gate, ReleaseEndsOnTheRangeAtEveryRate)
             {
                 block.clear();
                 juce::FloatVectorOperations::fill (block.getWritePointer (0), tail, blockSize);
-                gate.processor.gateGainDb.exchange (0.0f);
+                gate.processor.gateGain.read();
                 gate.process (block, blockSize);
             }
 
-            EXPECT_NEAR (gate.processor.gateGainDb.load(), rangeDb, 1.0e-3f);
+            EXPECT_NEAR (gate.lowestGainDb(), rangeDb, 1.0e-3f);
             EXPECT_NEAR (juce::Decibels::gainToDecibels (block.getSample (0, blockSize - 1), -200.0f), tailDb + rangeDb, 1.0e-3f);
         }
     }
