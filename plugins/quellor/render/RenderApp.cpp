@@ -119,6 +119,53 @@ namespace
             return RenderFailure { RenderFailure::badOutput, file.getFullPathName() + ": cannot be written" };
         return std::nullopt;
     }
+
+    void listPresets (std::ostream& out)
+    {
+        Processor processor;
+        auto& presets = processor.getPresetManager();
+        for (const auto& name : presets.getFactoryPresetNames())
+            out << name << "\n";
+        for (const auto& name : presets.getUserPresetNames())
+            out << name << "  (user preset)\n";
+        out << std::flush;
+    }
+
+    // The preset's own name for what the user typed; empty when none was asked for.
+    std::variant<juce::String, RenderFailure> resolvePreset (const juce::String& asked)
+    {
+        if (asked.isEmpty())
+            return juce::String();
+
+        Processor processor;
+        const auto names = processor.getPresetManager().getAllPresetNames();
+        if (const auto preset = PresetLookup::find (names, asked); preset.isNotEmpty())
+            return preset;
+
+        return RenderFailure { RenderFailure::usage, "no preset named \"" + asked + "\"; nearest: \""
+                                                         + PresetLookup::nearest (names, asked).joinIntoString ("\", \"")
+                                                         + "\" (see --list-presets)" };
+    }
+
+    std::optional<RenderFailure> refuseJob (const Job& job, const RenderSettings& settings, const juce::File& plotFile)
+    {
+        if (job.output == job.input)
+            return RenderFailure { RenderFailure::badOutput, job.output.getFullPathName() + ": is the input file" };
+        if (! settings.overwrite && job.output.exists())
+            return refuseExisting (job.output);
+        if (! settings.overwrite && plotFile.exists())
+            return refuseExisting (plotFile);
+        if (! job.output.getParentDirectory().createDirectory())
+            return RenderFailure { RenderFailure::badOutput, job.output.getParentDirectory().getFullPathName() + ": cannot create the folder" };
+        return std::nullopt;
+    }
+
+    void printSummary (std::ostream& out, const Job& job, const GateTrace& trace)
+    {
+        out << job.input.getFileName() << " -> " << job.output.getFullPathName() << ": " << juce::String (trace.seconds(), 1)
+            << " s, gate open " << juce::String (trace.openPercent(), 1) << " %, " << trace.openings() << " openings, peak reduction "
+            << juce::String (trace.peakReductionDb(), 1) << " dB" << std::endl;
+    }
 } // namespace
 
 int RenderApp::run (const juce::StringArray& args, std::ostream& out, std::ostream& err, bool errIsTerminal)
@@ -142,30 +189,16 @@ int RenderApp::run (const juce::StringArray& args, std::ostream& out, std::ostre
             return 0;
     }
 
-    juce::String preset;
+    if (settings.listPresets)
     {
-        Processor processor;
-        auto& presets = processor.getPresetManager();
-        if (settings.listPresets)
-        {
-            for (const auto& name : presets.getFactoryPresetNames())
-                out << name << "\n";
-            for (const auto& name : presets.getUserPresetNames())
-                out << name << "  (user preset)\n";
-            out << std::flush;
-            return 0;
-        }
-
-        if (settings.preset.isNotEmpty())
-        {
-            const auto names = presets.getAllPresetNames();
-            preset = PresetLookup::find (names, settings.preset);
-            if (preset.isEmpty())
-                return report (err, { RenderFailure::usage, "no preset named \"" + settings.preset + "\"; nearest: \""
-                                                                + PresetLookup::nearest (names, settings.preset).joinIntoString ("\", \"")
-                                                                + "\" (see --list-presets)" });
-        }
+        listPresets (out);
+        return 0;
     }
+
+    const auto resolved = resolvePreset (settings.preset);
+    if (const auto* failure = std::get_if<RenderFailure> (&resolved))
+        return report (err, *failure);
+    const auto& preset = std::get<juce::String> (resolved);
 
     const auto planned = planJobs (settings);
     if (const auto* failure = std::get_if<RenderFailure> (&planned))
@@ -185,24 +218,9 @@ int RenderApp::run (const juce::StringArray& args, std::ostream& out, std::ostre
             exitCode = exitCode == 0 ? code : exitCode;
         };
 
-        if (job.output == job.input)
+        if (const auto refusal = refuseJob (job, settings, plotFile))
         {
-            fail ({ RenderFailure::badOutput, job.output.getFullPathName() + ": is the input file" });
-            continue;
-        }
-        if (! settings.overwrite && job.output.exists())
-        {
-            fail (refuseExisting (job.output));
-            continue;
-        }
-        if (! settings.overwrite && plotFile.exists())
-        {
-            fail (refuseExisting (plotFile));
-            continue;
-        }
-        if (! job.output.getParentDirectory().createDirectory())
-        {
-            fail ({ RenderFailure::badOutput, job.output.getParentDirectory().getFullPathName() + ": cannot create the folder" });
+            fail (*refusal);
             continue;
         }
 
@@ -221,9 +239,7 @@ int RenderApp::run (const juce::StringArray& args, std::ostream& out, std::ostre
         }
 
         const auto& trace = std::get<GateTrace> (result);
-        out << job.input.getFileName() << " -> " << job.output.getFullPathName() << ": " << juce::String (trace.seconds(), 1)
-            << " s, gate open " << juce::String (trace.openPercent(), 1) << " %, " << trace.openings() << " openings, peak reduction "
-            << juce::String (trace.peakReductionDb(), 1) << " dB" << std::endl;
+        printSummary (out, job, trace);
 
         if (plotFile != juce::File())
         {
