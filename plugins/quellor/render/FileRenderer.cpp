@@ -3,6 +3,8 @@
 #include "plugins/quellor/GateParameters.h"
 #include "plugins/quellor/Processor.h"
 
+#include <optional>
+
 namespace qo::plugins::quellor
 {
 
@@ -19,6 +21,60 @@ namespace
     RenderFailure outputError (const juce::File& file, const juce::String& problem)
     {
         return { RenderFailure::badOutput, file.getFullPathName() + ": " + problem };
+    }
+
+    std::optional<RenderFailure> refuseInput (const juce::File& input, const juce::AudioFormatReader* reader)
+    {
+        if (reader == nullptr)
+            return inputError (input, input.hasReadAccess() ? "not a WAV or AIFF file" : "cannot be read");
+
+        const auto channels = static_cast<int> (reader->numChannels);
+        if (channels < 1 || channels > 2)
+            return inputError (input, juce::String (channels) + " channels; only mono and stereo files can be gated");
+        if (reader->sampleRate < 8000.0 || reader->sampleRate > 384000.0)
+            return inputError (input, "sample rate " + juce::String (reader->sampleRate) + " Hz is not supported");
+        return std::nullopt;
+    }
+
+    // As a host would: the file's channels and rate, our block size.
+    void prepareFor (Processor& processor, int channels, double sampleRate)
+    {
+        const auto set = channels == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        processor.setBusesLayout (layout);
+        processor.setRateAndBufferSizeDetails (sampleRate, FileRenderer::blockSize);
+        processor.prepareToPlay (sampleRate, FileRenderer::blockSize);
+    }
+
+    GateTrace startTrace (Processor& processor, const juce::AudioFormatReader& reader)
+    {
+        GateTrace trace;
+        trace.sampleRate = reader.sampleRate;
+        trace.blockSize = FileRenderer::blockSize;
+        trace.latency = processor.getLatencySamples();
+        trace.length = reader.lengthInSamples;
+        const auto& state = processor.getStateManager().getValueTreeState();
+        trace.thresholdDb = state.getRawParameterValue (GateParameters::threshold.id)->load();
+        trace.rangeDb = state.getRawParameterValue (GateParameters::range.id)->load();
+        return trace;
+    }
+
+    std::variant<std::unique_ptr<juce::AudioFormatWriter>, RenderFailure> openWriter (juce::AudioFormat& format, const juce::File& file,
+                                                                                     const juce::File& output, double sampleRate,
+                                                                                     int channels, int bits)
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        if (! stream->openedOk())
+            return outputError (output, "cannot be written (" + stream->getStatus().getErrorMessage() + ")");
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (channels), bits, {}, 0));
+        if (writer == nullptr)
+            return outputError (output, "cannot be written as " + juce::String (bits) + "-bit " + format.getFormatName());
+        stream.release(); // the writer owns it now
+        return writer;
     }
 } // namespace
 
@@ -40,14 +96,10 @@ std::variant<GateTrace, RenderFailure> FileRenderer::render (Processor& processo
         return inputError (input, input.isDirectory() ? "is a folder" : "no such file");
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
-    if (reader == nullptr)
-        return inputError (input, input.hasReadAccess() ? "not a WAV or AIFF file" : "cannot be read");
+    if (const auto refusal = refuseInput (input, reader.get()))
+        return *refusal;
 
     const auto channels = static_cast<int> (reader->numChannels);
-    if (channels < 1 || channels > 2)
-        return inputError (input, juce::String (channels) + " channels; only mono and stereo files can be gated");
-    if (reader->sampleRate < 8000.0 || reader->sampleRate > 384000.0)
-        return inputError (input, "sample rate " + juce::String (reader->sampleRate) + " Hz is not supported");
 
     auto* format = formatFor (output);
     if (format == nullptr)
@@ -59,22 +111,8 @@ std::variant<GateTrace, RenderFailure> FileRenderer::render (Processor& processo
     if (! format->getPossibleBitDepths().contains (bits))
         return outputError (output, juce::String (bits) + "-bit " + format->getFormatName() + " cannot be written");
 
-    const auto set = channels == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    processor.setBusesLayout (layout);
-    processor.setRateAndBufferSizeDetails (reader->sampleRate, blockSize);
-    processor.prepareToPlay (reader->sampleRate, blockSize);
-
-    GateTrace trace;
-    trace.sampleRate = reader->sampleRate;
-    trace.blockSize = blockSize;
-    trace.latency = processor.getLatencySamples();
-    trace.length = reader->lengthInSamples;
-    const auto& state = processor.getStateManager().getValueTreeState();
-    trace.thresholdDb = state.getRawParameterValue (GateParameters::threshold.id)->load();
-    trace.rangeDb = state.getRawParameterValue ("range")->load();
+    prepareFor (processor, channels, reader->sampleRate);
+    auto trace = startTrace (processor, *reader);
 
     // The output drops the first `skip` samples the gate sends, so that it
     // lines up with the input, and the input is followed by as much silence.
@@ -85,17 +123,10 @@ std::variant<GateTrace, RenderFailure> FileRenderer::render (Processor& processo
     trace.gainDb.reserve (blocks);
 
     juce::TemporaryFile temporary (output, juce::TemporaryFile::useHiddenFile);
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-        if (! stream->openedOk())
-            return outputError (output, "cannot be written (" + stream->getStatus().getErrorMessage() + ")");
-
-        writer.reset (format->createWriterFor (stream.get(), reader->sampleRate, static_cast<unsigned int> (channels), bits, {}, 0));
-        if (writer == nullptr)
-            return outputError (output, "cannot be written as " + juce::String (bits) + "-bit " + format->getFormatName());
-        stream.release(); // the writer owns it now
-    }
+    auto opened = openWriter (*format, temporary.getFile(), output, reader->sampleRate, channels, bits);
+    if (auto* failure = std::get_if<RenderFailure> (&opened))
+        return *failure;
+    auto writer = std::move (std::get<std::unique_ptr<juce::AudioFormatWriter>> (opened));
 
     juce::AudioBuffer<float> buffer (channels, ioSize);
     juce::MidiBuffer midi;
