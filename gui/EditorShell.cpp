@@ -16,8 +16,6 @@ namespace
     constexpr int cornerInset = 18;
     constexpr int heartbeatMs = 500;
     constexpr int scaleSaveDelayMs = 600;
-    constexpr int tooltipDelayMs = 350;
-    constexpr int tooltipHideMs = 120;
 
     juce::String tooltipOf (juce::Component& c)
     {
@@ -167,29 +165,19 @@ void EditorShell::mouseEnter (const juce::MouseEvent& e)
     const auto tip = tooltipOf (*c);
 
     if (tip.isEmpty())
-    {
         tooltipLayer.hideSoon();
-        return;
-    }
-
-    tooltipLayer.target = c;
-    tooltipLayer.text = tip;
-    tooltipLayer.hidePending = false;
-
-    if (tooltipLayer.isVisible() || tooltipLayer.instant)
-        tooltipLayer.showNow();
     else
-        tooltipLayer.startTimer (tooltipDelayMs);
+        tooltipLayer.showFor (*c, tip);
 }
 
 void EditorShell::mouseExit (const juce::MouseEvent&)
 {
-    hideTooltipSoon();
+    tooltipLayer.hideSoon();
 }
 
 void EditorShell::mouseDown (const juce::MouseEvent& e)
 {
-    hideTooltipSoon();
+    tooltipLayer.hideSoon();
 
     auto* c = e.eventComponent;
 
@@ -203,23 +191,10 @@ void EditorShell::mouseDown (const juce::MouseEvent& e)
         presetPanel.setVisible (false);
 }
 
-void EditorShell::hideTooltipSoon()
-{
-    tooltipLayer.target = nullptr;
-    tooltipLayer.hidePending = true;
-    tooltipLayer.startTimer (tooltipHideMs);
-}
-
 void EditorShell::toggleHelpMode()
 {
-    tooltipLayer.instant = ! tooltipLayer.instant;
-    header.setHelpMode (tooltipLayer.instant);
-
-    if (! tooltipLayer.instant)
-    {
-        tooltipLayer.stopTimer();
-        tooltipLayer.setVisible (false);
-    }
+    tooltipLayer.setInstant (! tooltipLayer.isInstant());
+    header.setHelpMode (tooltipLayer.isInstant());
 }
 
 void EditorShell::paint (juce::Graphics& g)

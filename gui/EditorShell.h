@@ -64,7 +64,6 @@ private:
     };
 
     void toggleHelpMode();
-    void hideTooltipSoon();
 
     juce::SharedResourcePointer<TypefaceCache> typefaces;
     LookAndFeel lookAndFeel;

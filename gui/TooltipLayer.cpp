@@ -14,6 +14,8 @@ namespace
     constexpr auto padding = juce::Point<int> { 14, 10 }; // from the layer's edge to the text
     constexpr auto shadowRoom = 6.0f;
     constexpr auto noSqueezing = 1.0f; // wrap long tips instead of narrowing their letters
+    constexpr int showDelayMs = 350;
+    constexpr int hideDelayMs = 120;
 
     // Lays the text out exactly as paint will, at the box width, and counts
     // the lines it takes.
@@ -49,11 +51,34 @@ TooltipLayer::TooltipLayer (const Theme& themeToUse)
     setAlwaysOnTop (true);
 }
 
+void TooltipLayer::showFor (juce::Component& newTarget, const juce::String& newText)
+{
+    target = &newTarget;
+    text = newText;
+    hidePending = false;
+
+    if (isVisible() || instant)
+        showNow();
+    else
+        startTimer (showDelayMs);
+}
+
 void TooltipLayer::hideSoon()
 {
     target = nullptr;
     hidePending = true;
-    startTimer (120);
+    startTimer (hideDelayMs);
+}
+
+void TooltipLayer::setInstant (bool shouldBeInstant)
+{
+    instant = shouldBeInstant;
+
+    if (! instant)
+    {
+        stopTimer();
+        setVisible (false);
+    }
 }
 
 void TooltipLayer::timerCallback()

@@ -12,16 +12,22 @@ namespace qo::gui
 inline const juce::Identifier tooltipProperty { "qoTooltip" };
 
 // The interface's own tooltips: one box, shown just below (or above) the
-// hovered control. The owner picks the target and text and starts the timer;
-// a component declares its text in its "qoTooltip" property.
+// hovered control after a short delay, or at once in help mode. A component
+// declares its text in its "qoTooltip" property; the owner says which one
+// the pointer is over.
 class TooltipLayer final : public juce::Component, public juce::Timer
 {
 public:
     explicit TooltipLayer (const Theme& theme);
 
-    // Measures, places and shows the box for target and text.
-    void showNow();
+    void showFor (juce::Component& target, const juce::String& text);
     void hideSoon();
+
+    // Help mode: tips show without delay; leaving it hides the tip.
+    void setInstant (bool shouldBeInstant);
+    bool isInstant() const noexcept { return instant; }
+
+    const juce::String& getText() const noexcept { return text; }
 
     // Where the tip stands in the parent: the box with a 6 px rim. The layer
     // itself reaches further, so the box's shadow is never cut off square.
@@ -30,12 +36,15 @@ public:
     void timerCallback() override;
     void paint (juce::Graphics& g) override;
 
+private:
+    // Measures, places and shows the box for target and text.
+    void showNow();
+
     juce::Component::SafePointer<juce::Component> target;
     juce::String text;
     bool hidePending = false;
-    bool instant = false; // help mode: show without delay
+    bool instant = false;
 
-private:
     const Theme theme;
     DropShadow shadow;
     const juce::Font font;

@@ -385,7 +385,7 @@ TEST_F (EditorShellTest, TooltipsShowAfterHoverAtOnceInHelpModeAndHideOnPress)
     screen.move (onKnob);
     EXPECT_FALSE (tooltips->isVisible()) << "shown without the hover delay";
     ASSERT_TRUE (qo::test::pumpUntil ([&] { return tooltips->isVisible(); })) << "never shown";
-    EXPECT_EQ (tooltips->text, "Schwelle des Tests");
+    EXPECT_EQ (tooltips->getText(), "Schwelle des Tests");
 
     screen.press (onKnob);
     EXPECT_TRUE (qo::test::pumpUntil ([&] { return ! tooltips->isVisible(); })) << "a press did not hide it";

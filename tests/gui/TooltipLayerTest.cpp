@@ -37,12 +37,11 @@ protected:
         target.setBounds (targetInPanel);
     }
 
+    // At once, as in help mode.
     void showFor (const juce::String& text)
     {
-        layer.target = &target;
-        layer.text = text;
-        layer.hidePending = false;
-        layer.showNow();
+        layer.setInstant (true);
+        layer.showFor (target, text);
     }
 
     const qo::gui::Theme theme = qo::gui::makeTheme (juce::Colour (0xff5f7a1e));
@@ -190,10 +189,9 @@ TEST_F (TooltipLayerTest, ShowsNothingWithoutTargetTextOrParent)
 
     {
         juce::Component gone;
-        layer.target = &gone;
+        layer.showFor (gone, hundredPixels);
     }
-    layer.text = hundredPixels;
-    layer.showNow();
+    layer.timerCallback(); // the hover delay runs out
     EXPECT_FALSE (layer.isVisible()) << "target destroyed";
 
     showFor ({});

@@ -111,7 +111,7 @@ TEST_F (EditorTest, HoveringAControlShowsItsGermanTooltip)
         else
         {
             EXPECT_TRUE (qo::test::pumpUntil ([&] { return tooltips->isVisible(); })) << "no tooltip";
-            EXPECT_EQ (tooltips->text, expected);
+            EXPECT_EQ (tooltips->getText(), expected);
         }
     }
 }
