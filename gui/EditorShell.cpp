@@ -51,6 +51,22 @@ EditorShell::EditorShell (core::ProcessorBase& p, juce::Colour accent, int width
     setWantsKeyboardFocus (true);
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 
+    layOutFrame();
+    connectHeader();
+    followBypass();
+    addMouseListener (this, true);
+    makeResizable();
+
+    const auto scale = initialScale();
+    setSize (juce::roundToInt ((float) baseWidth * scale), juce::roundToInt ((float) baseHeight * scale));
+
+    core::Diagnostics::get().editorOpened();
+    uiBeatTimer.startTimer (heartbeatMs);
+    debounceTimer.callback = [this] { saveScaleFile(); };
+}
+
+void EditorShell::layOutFrame()
+{
     addAndMakeVisible (root);
     root.addAndMakeVisible (header);
     root.addAndMakeVisible (content);
@@ -68,7 +84,10 @@ EditorShell::EditorShell (core::ProcessorBase& p, juce::Colour accent, int width
     scrim.theme = &theme;
     scrim.setInterceptsMouseClicks (false, false);
     scrim.setVisible (false);
+}
 
+void EditorShell::connectHeader()
+{
     header.onPresetsClicked = [this]
     {
         presetPanel.setVisible (! presetPanel.isVisible());
@@ -79,26 +98,36 @@ EditorShell::EditorShell (core::ProcessorBase& p, juce::Colour accent, int width
     {
         setSize ((int) ((float) baseWidth * scale), (int) ((float) baseHeight * scale));
     };
+}
 
+// The scrim dims the content while the host bypasses the plug-in.
+void EditorShell::followBypass()
+{
     if (auto* bypass = dynamic_cast<juce::RangedAudioParameter*> (processor.getBypassParameter()))
     {
         bypassAttachment = std::make_unique<juce::ParameterAttachment> (
             *bypass, [this] (float value) { scrim.setVisible (value > 0.5f); }, nullptr);
         bypassAttachment->sendInitialUpdate();
     }
+}
 
-    addMouseListener (this, true);
-
+// The project's size, unless the user's last size is a usable one.
+float EditorShell::initialScale() const
+{
     auto scale = juce::jlimit (minScale, maxScale, processor.getStateManager().getEditorScale());
     const auto file = getScaleFile();
     const auto fromFile = file != juce::File() && file.existsAsFile()
                               ? (float) file.loadFileAsString().getDoubleValue()
                               : 0.0f;
 
-    // The user's last size wins over the project's, when it is a usable one.
     if (fromFile >= 0.74f && fromFile <= 2.01f)
         scale = juce::jlimit (minScale, maxScale, fromFile);
 
+    return scale;
+}
+
+void EditorShell::makeResizable()
+{
     layoutGuard = true;
     setResizable (true, false);
     setResizeLimits ((int) (minScale * (float) baseWidth), (int) (minScale * (float) baseHeight),
@@ -107,12 +136,6 @@ EditorShell::EditorShell (core::ProcessorBase& p, juce::Colour accent, int width
     corner = std::make_unique<Corner> (this, getConstrainer(), &theme);
     addAndMakeVisible (*corner);
     layoutGuard = false;
-
-    setSize (juce::roundToInt ((float) baseWidth * scale), juce::roundToInt ((float) baseHeight * scale));
-
-    core::Diagnostics::get().editorOpened();
-    uiBeatTimer.startTimer (heartbeatMs);
-    debounceTimer.callback = [this] { saveScaleFile(); };
 }
 
 void EditorShell::parentHierarchyChanged()

@@ -63,6 +63,11 @@ private:
         void timerCallback() override;
     };
 
+    void layOutFrame();
+    void connectHeader();
+    void followBypass();
+    float initialScale() const;
+    void makeResizable();
     void toggleHelpMode();
 
     juce::SharedResourcePointer<TypefaceCache> typefaces;
