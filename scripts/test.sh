@@ -29,4 +29,5 @@ esac
 build="$root/build-tests"
 cmake -G Ninja -S "$root" -B "$build" -DQO_JUCE_DIR="$juce_dir"
 cmake --build "$build"
-"${run[@]}" ctest --test-dir "$build" --output-on-failure
+# Two tests at a time; those that share the X screen take turns.
+"${run[@]}" ctest --test-dir "$build" --output-on-failure -j2
