@@ -1,6 +1,7 @@
 # JUCE's modules are compiled into every target that links them. The plug-in
-# target compiles its own copy (with the plug-in client); everything else
-# shares this one static copy, and our layer libraries see only its headers.
+# target compiles its own copy (with the plug-in client); everything else,
+# the programs that host the built bundles included, shares this one static
+# copy, and our layer libraries see only its headers.
 # juce_audio_formats: the renderer reads and writes WAV and AIFF.
 set(QO_JUCE_MODULES juce::juce_audio_processors juce::juce_audio_formats juce::juce_gui_basics)
 set(QO_JUCE_DEFINITIONS JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0 JUCE_VST3_CAN_REPLACE_VST2=0
@@ -11,9 +12,10 @@ target_link_libraries(qo_juce
     PRIVATE ${QO_JUCE_MODULES}
     PUBLIC juce::juce_recommended_config_flags)
 target_compile_definitions(qo_juce PUBLIC ${QO_JUCE_DEFINITIONS})
-# The Windows host tests share this copy rather than compile a third one.
-if(WIN32)
-    target_compile_definitions(qo_juce PRIVATE JUCE_PLUGINHOST_VST3=1)
+# Hosting is compiled in only where a host of ours is built, and costs the
+# other builds nothing. Windows hosts load the VST3 alone.
+if(QO_HOST_TESTS)
+    target_compile_definitions(qo_juce PUBLIC JUCE_PLUGINHOST_VST3=1 $<$<NOT:$<BOOL:${WIN32}>>:JUCE_PLUGINHOST_LV2=1>)
 endif()
 
 # Debian's JUCE links the system libpng and libjpeg, but only into targets

@@ -1,8 +1,7 @@
 # The Windows cross build with mingw-w64: what JUCE needs beyond its patch
 # series (cmake/mingw/*.patch, applied by scripts/setup.sh to a copy of the
 # tree). Included before JUCE, so that its sources see all of it too.
-get_filename_component(qo_cache_dir "${QO_JUCE_DIR}" DIRECTORY)
-set(QO_MINGW_DEPS "${qo_cache_dir}/mingw" CACHE PATH "libjpeg and libpng cross-built for Windows (scripts/setup.sh)")
+set(QO_MINGW_DEPS "${QO_CACHE_DIR}/mingw" CACHE PATH "libjpeg and libpng cross-built for Windows (scripts/setup.sh)")
 set(QO_WINE_HEADERS /usr/include/wine/wine/windows CACHE PATH "Wine's Windows headers (libwine-dev)")
 
 # mingw-w64 10 has no d2d1_2.h or d2d1_3.h: Wine's stand in, the top one under

@@ -9,10 +9,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-juce_dir=$(bash "$root/scripts/setup.sh" | tail -n 1)
+bash "$root/scripts/setup.sh"
 build="$root/build-bench"
-cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQO_JUCE_DIR="$juce_dir" >/dev/null
-cmake --build "$build" --target qo_bench qo_host_bench >/dev/null
+mkdir -p "$build"
+cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >"$build/configure.log" 2>&1 \
+    || { cat "$build/configure.log" >&2; exit 1; }
+# Only what the compiler says, no progress lines, so the table stays readable.
+cmake --build "$build" --target qo_bench qo_host_bench -- --quiet >&2
 
 run=()
 [ -n "${DISPLAY:-}" ] || run=(xvfb-run -a)
@@ -22,7 +25,7 @@ trap 'rm -rf "$results"' EXIT
 for program in qo_bench qo_host_bench; do
     "${run[@]}" "$build/bench/$program" --benchmark_filter='^(processBlock|hostedBundle|reference)/' \
         --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=csv "$@" \
-        2>/dev/null >"$results/$program.csv"
+        2>"$results/$program.log" >"$results/$program.csv" || { cat "$results/$program.log" >&2; exit 1; }
 done
 
 # Google Benchmark's CSV: the counters are the last columns, named in the header.

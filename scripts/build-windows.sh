@@ -6,7 +6,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-juce_dir=$(QO_WINDOWS_TESTS=1 bash "$root/scripts/setup.sh" | tail -n 1)
+bash "$root/scripts/setup.sh" --windows
+source "$root/scripts/paths.sh"
 
 build="$root/build-windows"
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all
@@ -15,7 +16,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 
 cmake -G Ninja -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/x86_64-w64-mingw32.cmake" \
-    -DQO_JUCE_DIR="$(dirname "$juce_dir")/juce-windows"
+    -DQO_JUCE_DIR="$qo_cache/juce-windows"
 cmake --build "$build" --target Quellor_VST3 quellor-render
 
 out="$build/out"

@@ -4,12 +4,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-juce_dir=$(bash "$root/scripts/setup.sh" | tail -n 1)
+bash "$root/scripts/setup.sh"
 build="$root/build"
 mkdir -p "$build"
 
 echo "Configuring (details in build/configure.log)"
-cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQO_JUCE_DIR="$juce_dir" -DQO_BUILD_TESTS=OFF \
+cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQO_BUILD_TESTS=OFF \
     > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" --target Quellor_VST3 Quellor_LV2 Quellor_Standalone quellor-render
 cmake --install "$build" > "$build/install.log" || { cat "$build/install.log"; exit 1; }

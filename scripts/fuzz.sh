@@ -35,10 +35,10 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
     export TMPDIR=/dev/shm
 fi
 
-juce_dir=$(QO_FUZZ_TOOLS=1 bash "$root/scripts/setup.sh" | tail -n 1)
+bash "$root/scripts/setup.sh" --fuzz
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQO_FUZZ=ON -DQO_JUCE_DIR="$juce_dir"
+    -DQO_FUZZ=ON
 cmake --build "$build" --target qo_fuzz_State qo_fuzz_PresetFile
 
 for fuzzer in "${fuzzers[@]}"; do

@@ -6,13 +6,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$root/build-tests/gallery}")
 
-juce_dir=$(bash "$root/scripts/setup.sh" | tail -n 1)
+bash "$root/scripts/setup.sh"
 
 # Hover and text editing want a real window, so an X display.
 run=()
 [ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 1600x1200x24")
 
 build="$root/build-tests"
-cmake -G Ninja -S "$root" -B "$build" -DQO_JUCE_DIR="$juce_dir"
+cmake -G Ninja -S "$root" -B "$build"
 cmake --build "$build" --target qo_gallery
 "${run[@]}" "$build/tests/qo_gallery" "$out"

@@ -7,9 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$root/docs/screenshots}")
 
-juce_dir=$(bash "$root/scripts/setup.sh" | tail -n 1)
+bash "$root/scripts/setup.sh"
 build="$root/build-tests"
-cmake -G Ninja -S "$root" -B "$build" -DQO_JUCE_DIR="$juce_dir"
+cmake -G Ninja -S "$root" -B "$build"
 cmake --build "$build" --target qo_host_tests
 
 mkdir -p "$out"

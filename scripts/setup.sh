@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # Prepares a Debian 12 machine for building Quellor: installs the build
-# packages and unpacks JUCE 8 from Debian 13's source package into a cache
-# outside the build tree. Safe to run again; finished steps are skipped.
-# With QO_WINDOWS_TESTS=1 (or --windows) it also installs the Windows cross
-# compiler and Wine for scripts/test-windows.sh; with QO_FUZZ_TOOLS=1 (or
-# --fuzz) clang and its libFuzzer for scripts/fuzz.sh.
-# Prints the JUCE source folder on its last line.
+# packages and unpacks JUCE 8.0.6 from Debian 13's source package into a cache
+# outside the build tree (scripts/paths.sh). Safe to run again; finished steps
+# are skipped. With QO_WINDOWS_TESTS=1 (or --windows) it also installs the
+# Windows cross compiler and Wine for scripts/test-windows.sh; with
+# QO_FUZZ_TOOLS=1 (or --fuzz) clang and its libFuzzer for scripts/fuzz.sh.
+# Both options may be given together.
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/paths.sh"
 
 fail() { echo "setup: $*" >&2; exit 1; }
+
+for option in "$@"; do
+    case "$option" in
+        --windows) QO_WINDOWS_TESTS=1 ;;
+        --fuzz) QO_FUZZ_TOOLS=1 ;;
+        *) echo "usage: $0 [--windows] [--fuzz]" >&2; exit 2 ;;
+    esac
+done
 
 packages=(cmake ninja-build pkg-config g++ libasound2-dev libfreetype-dev
           libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
@@ -16,9 +26,7 @@ packages=(cmake ninja-build pkg-config g++ libasound2-dev libfreetype-dev
           libgtest-dev libbenchmark-dev xvfb xauth ccache fonts-inter lilv-utils)
 # npm only when the machine has none (a Node.js install may bring its own).
 command -v npm >/dev/null 2>&1 || packages+=(npm)
-[ "${1:-}" != "--windows" ] || QO_WINDOWS_TESTS=1
 [ "${QO_WINDOWS_TESTS:-0}" != "1" ] || packages+=(g++-mingw-w64-x86-64-posix wine64 libwine-dev libz-mingw-w64-dev)
-[ "${1:-}" != "--fuzz" ] || QO_FUZZ_TOOLS=1
 [ "${QO_FUZZ_TOOLS:-0}" != "1" ] || packages+=(clang libclang-rt-14-dev)
 
 sudo_cmd=()
@@ -35,11 +43,11 @@ if [ ${#missing[@]} -gt 0 ]; then
         || fail "could not install ${missing[*]}"
 fi
 
-cache="${XDG_CACHE_HOME:-$HOME/.cache}/quellor"
-juce_dir="$cache/juce"
+# The one JUCE every build, test and comparison across systems is made with.
+juce_wanted=8.0.6
 
-juce_major() {
-    sed -n 's/^ *project(JUCE VERSION \([0-9]*\)\..*/\1/p' "$1/CMakeLists.txt" 2>/dev/null
+juce_version() {
+    sed -n 's/^ *project(JUCE VERSION \([0-9.]*\) .*/\1/p' "$1/CMakeLists.txt" 2>/dev/null
 }
 
 # Unpacks Debian source package $2 of suite $1 (deb-src from the machine's own
@@ -50,9 +58,9 @@ fetch_source() {
     [ -n "$mirror" ] || mirror=$(sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\([^ ]*\/debian\)\/\{0,1\} .*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
     [ -n "$mirror" ] || fail "no Debian mirror found in the machine's apt sources"
 
-    apt_dir="$cache/apt-$suite"
-    rm -rf "$apt_dir" "$cache/src"
-    mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$cache/src"
+    apt_dir="$qo_cache/apt-$suite"
+    rm -rf "$apt_dir" "$qo_cache/src"
+    mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$qo_cache/src"
     echo "deb-src $mirror $suite main" > "$apt_dir/sources.list.d/$suite-src.list"
     local apt_opts=(-o Dir::Etc::sourcelist=/dev/null
                     -o Dir::Etc::sourceparts="$apt_dir/sources.list.d"
@@ -60,28 +68,29 @@ fetch_source() {
                     -o APT::Get::List-Cleanup=0)
     apt-get "${apt_opts[@]}" update -qq >/dev/null 2>&1 \
         || fail "could not read the $suite source index from $mirror (no network?)"
-    (cd "$cache/src" && apt-get "${apt_opts[@]}" source --download-only -qq "$package" >/dev/null 2>&1) \
+    (cd "$qo_cache/src" && apt-get "${apt_opts[@]}" source --download-only -qq "$package" >/dev/null 2>&1) \
         || fail "could not download the $package source package from $mirror"
-    dsc=$(ls "$cache/src"/"${package}"_*.dsc 2>/dev/null | head -n 1)
+    dsc=$(ls "$qo_cache/src"/"${package}"_*.dsc 2>/dev/null | head -n 1)
     [ -n "$dsc" ] || fail "the $package source package has no .dsc file"
     rm -rf "$dest"
     dpkg-source --no-check -x "$dsc" "$dest" >/dev/null 2>&1 || fail "dpkg-source could not unpack $dsc"
     # dpkg-source leaves a copy of the upstream tarball beside the folder.
-    rm -rf "$cache/src" "$apt_dir" "$(dirname "$dest")/${package}"_*.orig.tar.*
+    rm -rf "$qo_cache/src" "$apt_dir" "$(dirname "$dest")/${package}"_*.orig.tar.*
 }
 
-if [ "$(juce_major "$juce_dir")" != "8" ]; then
-    fetch_source trixie juce "$juce_dir.tmp"
-    major=$(juce_major "$juce_dir.tmp")
-    [ "$major" = "8" ] || { rm -rf "$juce_dir.tmp"; fail "expected JUCE 8, the source package holds JUCE ${major:-unknown}"; }
-    rm -rf "$juce_dir"
-    mv "$juce_dir.tmp" "$juce_dir"
+if [ "$(juce_version "$qo_juce_dir")" != "$juce_wanted" ]; then
+    fetch_source trixie juce "$qo_juce_dir.tmp"
+    found=$(juce_version "$qo_juce_dir.tmp")
+    [ "$found" = "$juce_wanted" ] \
+        || { rm -rf "$qo_juce_dir.tmp"; fail "expected JUCE $juce_wanted, Debian's juce source package holds JUCE ${found:-unknown}"; }
+    rm -rf "$qo_juce_dir"
+    mv "$qo_juce_dir.tmp" "$qo_juce_dir"
 fi
 
 # The interface's typefaces: Inter from Debian, Hanken Grotesk (not packaged by
 # Debian) from the npm registry. Both are under the SIL Open Font License; the
 # build copies them under the names the plug-in embeds them by.
-fonts_dir="$cache/fonts"
+fonts_dir="$qo_cache/fonts"
 mkdir -p "$fonts_dir"
 if [ ! -s "$fonts_dir/Inter.ttf" ]; then
     cp /usr/share/fonts/opentype/inter/Inter-Regular.otf "$fonts_dir/Inter.ttf" \
@@ -103,16 +112,15 @@ fi
 # shared tree stays as Debian ships it), and libjpeg and libpng cross-built
 # from Debian 12's sources (zlib is Debian's own mingw-w64 package).
 if [ "${QO_WINDOWS_TESTS:-0}" = "1" ]; then
-    root=$(cd "$(dirname "$0")/.." && pwd)
     patches=("$root"/cmake/mingw/*.patch)
     stamp=$(cat "${patches[@]}" | sha256sum | cut -d ' ' -f 1)
-    win_juce="$cache/juce-windows"
+    win_juce="$qo_cache/juce-windows"
     if [ "$(cat "$win_juce/.qo-patches" 2>/dev/null)" != "$stamp" ]; then
         rm -rf "$win_juce.tmp"
-        cp -a "$juce_dir" "$win_juce.tmp"
+        cp -a "$qo_juce_dir" "$win_juce.tmp"
         # Debian's 32bit.patch adds operator<< (String&, unsigned int), which is
         # operator<< (String&, juce_wchar) again where wchar is unsigned int.
-        patch -s -R -p1 -d "$win_juce.tmp" < "$juce_dir/debian/patches/32bit.patch" \
+        patch -s -R -p1 -d "$win_juce.tmp" < "$qo_juce_dir/debian/patches/32bit.patch" \
             || fail "could not reverse Debian's 32bit.patch in the Windows copy of JUCE"
         for p in "${patches[@]}"; do
             patch -s -p1 -d "$win_juce.tmp" < "$p" || fail "$p does not apply to JUCE"
@@ -122,24 +130,22 @@ if [ "${QO_WINDOWS_TESTS:-0}" = "1" ]; then
         mv "$win_juce.tmp" "$win_juce"
     fi
 
-    deps="$cache/mingw"
+    deps="$qo_cache/mingw"
     cross_build() {
         local package=$1 library=$2
         shift 2
         [ ! -s "$deps/lib/$library" ] || return 0
         echo "setup: cross-building $package for Windows" >&2
-        fetch_source bookworm "$package" "$cache/$package"
-        cmake -G Ninja -S "$cache/$package" -B "$cache/$package/build" -DCMAKE_BUILD_TYPE=Release \
+        fetch_source bookworm "$package" "$qo_cache/$package"
+        cmake -G Ninja -S "$qo_cache/$package" -B "$qo_cache/$package/build" -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_TOOLCHAIN_FILE="$root/cmake/x86_64-w64-mingw32.cmake" -DCMAKE_INSTALL_PREFIX="$deps" \
             -DCMAKE_C_COMPILER_LAUNCHER= -Wno-dev "$@" >/dev/null || fail "could not configure $package for Windows"
-        cmake --build "$cache/$package/build" --target install >/dev/null || fail "could not build $package for Windows"
+        cmake --build "$qo_cache/$package/build" --target install >/dev/null || fail "could not build $package for Windows"
         # JUCE reads libjpeg's internal header, which Debian's libjpeg-dev installs too.
-        [ "$package" != libjpeg-turbo ] || cp "$cache/$package/jpegint.h" "$deps/include/"
-        rm -rf "$cache/$package"
+        [ "$package" != libjpeg-turbo ] || cp "$qo_cache/$package/jpegint.h" "$deps/include/"
+        rm -rf "$qo_cache/$package"
     }
     cross_build libjpeg-turbo libjpeg.a -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
     cross_build libpng1.6 libpng16.a -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
         -DZLIB_ROOT=/usr/x86_64-w64-mingw32
 fi
-
-echo "$juce_dir"

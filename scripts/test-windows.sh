@@ -8,13 +8,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-juce_dir=$(QO_WINDOWS_TESTS=1 bash "$root/scripts/setup.sh" | tail -n 1)
+bash "$root/scripts/setup.sh" --windows
 
 run=()
 [ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 1600x1200x24")
 
 linux="$root/build-tests"
-cmake -G Ninja -S "$root" -B "$linux" -DQO_JUCE_DIR="$juce_dir" >/dev/null
+cmake -G Ninja -S "$root" -B "$linux" >/dev/null
 cmake --build "$linux" --target qo_host_tests quellor-render
 "${run[@]}" "$linux/tests/qo_host_tests" --gtest_filter='*LeavesItsStateAndOutputForTheWindowsBuild'
 

@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-juce_dir=$(bash "$root/scripts/setup.sh" | tail -n 1)
+bash "$root/scripts/setup.sh"
 
 # Plug-in instances and interface tests want an X display.
 run=()
@@ -16,7 +16,7 @@ run=()
 # option, then the runtime's options.
 sanitized() {
     build="$root/$1"
-    cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug "-D$2=ON" -DQO_JUCE_DIR="$juce_dir"
+    cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug "-D$2=ON"
     cmake --build "$build" --target qo_tests
     env "$3" "${run[@]}" "$build/tests/qo_tests"
 }
@@ -27,6 +27,7 @@ case "${1:-}" in
 esac
 
 build="$root/build-tests"
-cmake -G Ninja -S "$root" -B "$build" -DQO_JUCE_DIR="$juce_dir"
+cmake -G Ninja -S "$root" -B "$build"
 cmake --build "$build"
-"${run[@]}" ctest --test-dir "$build" --output-on-failure
+# Two tests at a time; those that share the X screen take turns.
+"${run[@]}" ctest --test-dir "$build" --output-on-failure -j2

@@ -5,11 +5,12 @@
 #include <cstdlib>
 
 // Every test process gets its own empty home, so nothing a test writes
-// (logs, presets) can reach the user's real folders.
+// (logs, presets) can reach the user's real folders, nor another test process
+// that ctest runs beside it.
 static juce::File useTemporaryHome()
 {
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("qo-test-home", "", false);
+                          .getChildFile ("qo-test-home-" + juce::Uuid().toString());
     home.createDirectory();
 #if JUCE_WINDOWS
     _putenv_s ("APPDATA", home.getFullPathName().toRawUTF8());

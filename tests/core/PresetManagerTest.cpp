@@ -40,12 +40,15 @@ std::string joined (const juce::StringArray& names)
     return names.joinIntoString ("|").toStdString();
 }
 
-// Every file under a folder with its content.
+// Every file under a folder with its content, but the process's diagnostic
+// log: the watchdog's thread writes to it when it starts, at any moment of a
+// test that is the first in its process, and no preset work ever does.
 std::map<juce::String, juce::String> filesUnder (const juce::File& folder)
 {
     std::map<juce::String, juce::String> files;
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
-        files[file.getFullPathName()] = file.loadFileAsString();
+        if (file.getParentDirectory().getFileName() != "diag")
+            files[file.getFullPathName()] = file.loadFileAsString();
     return files;
 }
 

@@ -52,7 +52,8 @@ private:
             ::unsetenv (variable);
     }
 
-    juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qo-home", {}, false);
+    // Unique across processes too: ctest runs tests side by side.
+    juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("qo-home-" + juce::Uuid().toString());
     std::optional<std::string> savedHome, savedConfigHome;
 };
 

@@ -1,6 +1,7 @@
 #include "FreezeReport.h"
 #include "HostWindow.h"
 #include "XScreen.h"
+#include "core/MessagePump.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -283,7 +284,7 @@ protected:
             samplesPlayed += blockSize;
         }
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        qo::test::pumpFor (5);
     }
 
     void screenshot (const char* name, int factor) const
