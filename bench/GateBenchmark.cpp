@@ -9,9 +9,9 @@ using namespace qo::bench;
 using qo::plugins::quellor::Processor;
 namespace GateParameters = qo::plugins::quellor::GateParameters;
 
-void setParameter (Processor& processor, const qo::plugins::quellor::GateParameter& spec, float value)
+void setParameter (Processor& processor, const qo::plugins::quellor::GateParameter& gateParameter, float value)
 {
-    auto& parameter = processor.getStateManager().getParameter (spec.id);
+    auto& parameter = processor.getStateManager().getParameter (gateParameter.id);
     parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
 }
 
