@@ -5,7 +5,7 @@
 #include "plugins/quellor/Editor.h"
 #include "plugins/quellor/GateActivityView.h"
 #include "plugins/quellor/Processor.h"
-#include "tests/gui/RepaintCounter.h"
+#include "testkit/RepaintCounter.h"
 
 #include <benchmark/benchmark.h>
 

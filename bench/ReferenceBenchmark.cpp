@@ -1,6 +1,6 @@
 #include "BurstSignal.h"
 
-#include "tests/host/ReferenceGate.h"
+#include "testkit/ReferenceGate.h"
 
 namespace
 {

@@ -40,3 +40,15 @@ function(qo_quiet_juce_sources)
     set_source_files_properties(${qo_juce_sources} TARGET_DIRECTORY ${ARGN} PROPERTIES COMPILE_OPTIONS -w)
 endfunction()
 qo_quiet_juce_sources(qo_juce)
+
+# Our sources all begin with JUCE's headers, which take most of their compile
+# time: each target of ours parses them once. Further headers may follow.
+function(qo_precompile_juce target)
+    target_precompile_headers(${target} PRIVATE <juce_audio_processors/juce_audio_processors.h> ${ARGN})
+    # ccache caches the sources that use it only when it may ignore the
+    # header's time stamps.
+    if(CCACHE_PROGRAM)
+        set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+            env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime "${CCACHE_PROGRAM}")
+    endif()
+endfunction()

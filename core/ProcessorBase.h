@@ -59,11 +59,6 @@ public:
     PresetManager& getPresetManager() noexcept { return presetManager; }
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
 
-    // Keeps the interface's typefaces loaded from the first editor opening
-    // until the processor goes, so reopening the editor parses no fonts.
-    // Type-erased: the typefaces belong to the interface layer above.
-    std::shared_ptr<void> typefaceCacheHandle;
-
 protected:
     bool isBypassed() const noexcept { return bypassParameter->get(); }
 

@@ -11,7 +11,6 @@ namespace qo::gui
 
 namespace
 {
-    const juce::String caption ("noise gate");
     const juce::String separator (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
 
     int roundedUpWidth (const juce::Font& font, const juce::String& text)
@@ -20,11 +19,12 @@ namespace
     }
 } // namespace
 
-BottomBar::BottomBar (core::ProcessorBase& p, const Theme& t)
+BottomBar::BottomBar (core::ProcessorBase& p, const Theme& t, const Branding& b)
     : processor (&p),
       theme (t),
+      branding (b),
       bypassToggle (std::make_unique<RoundToggle> (p.getStateManager(), core::ParameterFactory::bypassId, RoundToggle::Icon::Power, theme,
-                                                   "bypass: plugin klanglos durchschleifen"))
+                                                   branding.bypassTooltip))
 {
     addAndMakeVisible (*bypassToggle);
 }
@@ -45,7 +45,7 @@ void BottomBar::paint (juce::Graphics& g)
 
     auto x = 14 + 28 + 12;
 
-    const auto resource = EmbeddedResources::find ("qologo_png");
+    const auto resource = EmbeddedResources::find (branding.makerLogo);
     const auto logo = resource.data != nullptr ? juce::ImageCache::getFromMemory (resource.data, resource.size) : juce::Image();
 
     if (logo.isValid())
@@ -61,13 +61,13 @@ void BottomBar::paint (juce::Graphics& g)
     const auto font = displayFont (10.5f);
     const auto available = w - 220 - x - 10;
     const auto version = "v" + processor->getVersion();
-    auto text = caption + separator + version;
+    auto text = branding.caption + separator + version;
 
     if (roundedUpWidth (font, text) > available)
-        text = roundedUpWidth (font, caption) <= available ? caption : version;
+        text = roundedUpWidth (font, branding.caption) <= available ? branding.caption : version;
 
     if (logo.isNull())
-        text = "rudoruv - " + text;
+        text = branding.makerName + " - " + text;
 
     g.setColour (theme.textDisabled);
     g.setFont (font);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Branding.h"
 #include "RoundToggle.h"
 #include "Theme.h"
 #include "core/ProcessorBase.h"
@@ -16,7 +17,7 @@ namespace qo::gui
 class BottomBar final : public juce::Component
 {
 public:
-    BottomBar (core::ProcessorBase& processor, const Theme& theme);
+    BottomBar (core::ProcessorBase& processor, const Theme& theme, const Branding& branding);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -24,6 +25,7 @@ public:
 private:
     core::ProcessorBase* processor;
     Theme theme;
+    Branding branding;
     std::unique_ptr<RoundToggle> bypassToggle;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BottomBar)

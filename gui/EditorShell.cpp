@@ -29,21 +29,18 @@ namespace
     }
 } // namespace
 
-EditorShell::EditorShell (core::ProcessorBase& p, juce::Colour accent, int width, int height)
+EditorShell::EditorShell (core::ProcessorBase& p, const Branding& branding, int width, int height)
     : juce::AudioProcessorEditor (p),
       processor (p),
-      theme (makeTheme (accent)),
+      theme (makeTheme (branding.accent)),
       lookAndFeel (theme),
       baseWidth (width),
       baseHeight (height),
-      header (p, theme),
-      bottomBar (p, theme),
+      header (p, theme, branding),
+      bottomBar (p, theme, branding),
       presetPanel (p.getPresetManager(), theme),
       tooltipLayer (theme)
 {
-    if (processor.typefaceCacheHandle == nullptr)
-        processor.typefaceCacheHandle = std::make_shared<juce::SharedResourcePointer<TypefaceCache>>();
-
     setLookAndFeel (&lookAndFeel);
 
     // A click anywhere in the editor takes the keys from the host, so that Tab

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BottomBar.h"
+#include "Branding.h"
 #include "HeaderBar.h"
 #include "LookAndFeel.h"
 #include "PresetPanel.h"
@@ -18,7 +19,7 @@ namespace qo::gui
 class EditorShell : public juce::AudioProcessorEditor
 {
 public:
-    EditorShell (core::ProcessorBase& processor, juce::Colour accent, int baseWidth, int baseHeight);
+    EditorShell (core::ProcessorBase& processor, const Branding& branding, int baseWidth, int baseHeight);
     ~EditorShell() override;
 
     juce::File getScaleFile() const;
@@ -70,7 +71,7 @@ private:
     void makeResizable();
     void toggleHelpMode();
 
-    juce::SharedResourcePointer<TypefaceCache> typefaces;
+    juce::SharedResourcePointer<TypefaceCache> typefaces; // loaded while the window is open
     LookAndFeel lookAndFeel;
     const int baseWidth, baseHeight;
     bool layoutGuard = false;

@@ -1,6 +1,6 @@
 #include "EmbeddedResources.h"
 
-#include "QuellorResources.h"
+#include "QoResources.h"
 
 #include <vector>
 
@@ -13,12 +13,12 @@ juce::Span<const Resource> list()
     {
         std::vector<Resource> resources;
 
-        for (int i = 0; i < QuellorResources::namedResourceListSize; ++i)
+        for (int i = 0; i < QoResources::namedResourceListSize; ++i)
         {
             Resource r;
-            r.name = QuellorResources::namedResourceList[i];
-            r.fileName = QuellorResources::originalFilenames[i];
-            r.data = QuellorResources::getNamedResource (r.name, r.size);
+            r.name = QoResources::namedResourceList[i];
+            r.fileName = QoResources::originalFilenames[i];
+            r.data = QoResources::getNamedResource (r.name, r.size);
             resources.push_back (r);
         }
 

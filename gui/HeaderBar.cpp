@@ -28,8 +28,8 @@ namespace
     }
 } // namespace
 
-HeaderBar::HeaderBar (core::ProcessorBase& p, const Theme& t)
-    : processor (&p), theme (t)
+HeaderBar::HeaderBar (core::ProcessorBase& p, const Theme& t, const Branding& branding)
+    : processor (&p), theme (t), productImage (branding.productImage)
 {
     prevButton.setButtonText ("<");
     nextButton.setButtonText (">");
@@ -175,7 +175,7 @@ void HeaderBar::paint (juce::Graphics& g)
     g.setColour (theme.stroke);
     g.fillRect (0, h - 1, w, 1);
 
-    const auto logo = findImage ("qomoon1024_png");
+    const auto logo = findImage (productImage);
 
     if (logo.isNull())
     {

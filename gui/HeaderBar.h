@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Branding.h"
 #include "Theme.h"
 #include "core/ProcessorBase.h"
 
@@ -17,7 +18,7 @@ class HeaderBar final : public juce::Component,
                         private juce::Timer
 {
 public:
-    HeaderBar (core::ProcessorBase& processor, const Theme& theme);
+    HeaderBar (core::ProcessorBase& processor, const Theme& theme, const Branding& branding);
     ~HeaderBar() override;
 
     std::function<void()> onPresetsClicked;
@@ -68,6 +69,7 @@ private:
 
     core::ProcessorBase* processor;
     Theme theme;
+    const char* productImage;
 
     juce::TextButton prevButton, nextButton, presetButton, aButton, bButton;
     juce::String presetName;

@@ -8,13 +8,20 @@ namespace qo::plugins::quellor
 
 namespace
 {
-    const juce::Colour accent (0xff5f7a1e);
+    const gui::Branding branding {
+        juce::Colour (0xff5f7a1e),
+        "noise gate",
+        "bypass: plugin klanglos durchschleifen",
+        "qomoon1024_png",
+        "qologo_png",
+        "rudoruv",
+    };
     constexpr int editorWidth = 560;
     constexpr int editorHeight = 500;
 } // namespace
 
 Editor::Editor (Processor& p)
-    : gui::EditorShell (p, accent, editorWidth, editorHeight)
+    : gui::EditorShell (p, branding, editorWidth, editorHeight)
 {
     auto& state = p.getStateManager();
     const auto meterChannels = p.getNumMeterChannels();

@@ -1,6 +1,6 @@
-#include "Processor.h"
+#include "Plugin.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new qo::plugins::quellor::Processor();
+    return new qo::plugins::quellor::Plugin();
 }

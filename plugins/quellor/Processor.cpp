@@ -1,7 +1,5 @@
 #include "Processor.h"
 
-#include "Editor.h"
-
 #include "ChannelPair.h"
 #include "GainMath.h"
 #include "GateParameters.h"
@@ -152,11 +150,6 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
 int Processor::getNumMeterChannels() const
 {
     return juce::jlimit (1, 2, getMainBusNumOutputChannels());
-}
-
-juce::AudioProcessorEditor* Processor::createEditor()
-{
-    return new Editor (*this);
 }
 
 } // namespace qo::plugins::quellor

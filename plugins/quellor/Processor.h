@@ -11,8 +11,9 @@ namespace qo::plugins::quellor
 {
 
 // The gate: a stereo-linked peak gate with detector high-pass, hysteresis,
-// hold, range floor, lookahead and a bypass crossfade.
-class Processor final : public core::ProcessorBase
+// hold, range floor, lookahead and a bypass crossfade. Without a window, as
+// the renderer runs it; Plugin adds the editor.
+class Processor : public core::ProcessorBase
 {
 public:
     Processor();
@@ -24,7 +25,8 @@ public:
     void prepareDsp (double sampleRate, int maxBlockSize) override;
     void processDsp (juce::AudioBuffer<float>& buffer) override;
 
-    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 
     // Both meters measure this many channels: 1 on a mono instance, else 2.
     int getNumMeterChannels() const;

@@ -4,6 +4,7 @@
 // widgets' insides.
 
 #include "Sheet.h"
+#include "tests/gui/TestBranding.h"
 #include "gui/BottomBar.h"
 #include "gui/HeaderBar.h"
 #include "gui/Knob.h"
@@ -537,7 +538,7 @@ namespace
         Sheet sheet ("frame", 2);
 
         {
-            gui::HeaderBar header (processor, kit.theme);
+            gui::HeaderBar header (processor, kit.theme, test::testBranding());
             header.setSize (560, 56);
             Stage stage (kit, header, 0);
             sheet.add ("header, fresh", stage);
@@ -588,7 +589,7 @@ namespace
         }
 
         {
-            gui::BottomBar bar (processor, kit.theme);
+            gui::BottomBar bar (processor, kit.theme, test::testBranding());
             bar.setSize (560, 44);
             Stage stage (kit, bar, 0);
             sheet.add ("bottom bar", stage);

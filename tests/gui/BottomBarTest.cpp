@@ -1,5 +1,6 @@
 #include "FrameProcessor.h"
 #include "MouseClicks.h"
+#include "TestBranding.h"
 #include "gui/BottomBar.h"
 #include "gui/qo_Typography.h"
 
@@ -18,7 +19,7 @@ juce::Image paintBar (qo::gui::BottomBar& bar)
 TEST (BottomBar, TheBypassToggleSitsAtTheLeftAndSwitchesTheBypass)
 {
     qo::test::FrameProcessor processor;
-    qo::gui::BottomBar bar (processor, theme);
+    qo::gui::BottomBar bar (processor, theme, qo::test::testBranding());
 
     const struct
     {
@@ -47,7 +48,7 @@ TEST (BottomBar, TheBypassToggleSitsAtTheLeftAndSwitchesTheBypass)
 TEST (BottomBar, TheLogoSitsBetweenToggleAndText)
 {
     qo::test::FrameProcessor processor;
-    qo::gui::BottomBar bar (processor, theme);
+    qo::gui::BottomBar bar (processor, theme, qo::test::testBranding());
     bar.setBounds (0, 0, 560, 44);
     const auto image = paintBar (bar);
 
@@ -96,7 +97,7 @@ TEST (BottomBar, ShowsCaptionAndVersionOrWhatFits)
     {
         SCOPED_TRACE (c.name);
         qo::test::FrameProcessor processor (c.version);
-        qo::gui::BottomBar bar (processor, theme);
+        qo::gui::BottomBar bar (processor, theme, qo::test::testBranding());
         bar.setBounds (0, 0, c.width, 44);
         const auto image = paintBar (bar);
 

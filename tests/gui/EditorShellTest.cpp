@@ -3,6 +3,7 @@
 #include "FrameProcessor.h"
 #include "MouseClicks.h"
 #include "OnScreen.h"
+#include "TestBranding.h"
 #include "core/MessagePump.h"
 #include "core/ProcessLog.h"
 #include "core/TemporaryUserFolder.h"
@@ -23,7 +24,6 @@ namespace
 using qo::gui::EditorShell;
 using qo::test::findDescendant;
 
-const juce::Colour accent (0xff5f7a1e);
 const juce::Colour scrimColour (0x8c9ab4d6);
 const juce::Colour backdropColour (0xff202830);
 
@@ -42,7 +42,7 @@ class TestShell final : public EditorShell
 {
 public:
     explicit TestShell (qo::core::ProcessorBase& p)
-        : EditorShell (p, accent, 560, 500),
+        : EditorShell (p, qo::test::testBranding(), 560, 500),
           knob (p.getStateManager(), "threshold", "threshold", theme, false, "Schwelle des Tests", qo::gui::Knob::Size::Medium)
     {
         content.addAndMakeVisible (backdrop);
@@ -147,7 +147,7 @@ TEST (EditorShellSize, OpensAtTheUsersScaleElseTheProjectsElseTheBaseSize)
         if (row.stateScale > 0.0f)
             processor.getStateManager().setEditorScale (row.stateScale);
 
-        EditorShell shell (processor, accent, 560, 500);
+        EditorShell shell (processor, qo::test::testBranding(), 560, 500);
         EXPECT_EQ (shell.getScaleFile(), file);
         EXPECT_EQ (shell.getWidth(), row.width);
         EXPECT_EQ (shell.getHeight(), row.height);
@@ -401,17 +401,6 @@ TEST_F (EditorShellTest, TooltipsShowAfterHoverAtOnceInHelpModeAndHideOnPress)
     EXPECT_FALSE (tooltips->isVisible()) << "leaving help mode hides the tooltip";
 }
 
-int countOf (const juce::StringArray& messages, const juce::String& message)
-{
-    int count = 0;
-
-    for (const auto& m : messages)
-        if (m == message)
-            ++count;
-
-    return count;
-}
-
 TEST (EditorShellLife, TheLogCountsOpenEditors)
 {
     qo::test::TemporaryUserFolder userFolder;
@@ -420,8 +409,8 @@ TEST (EditorShellLife, TheLogCountsOpenEditors)
     ASSERT_TRUE (logged.isNotEmpty()) << "no log file";
 
     std::optional<EditorShell> first, second;
-    first.emplace (processor, accent, 560, 500);
-    second.emplace (processor, accent, 560, 500);
+    first.emplace (processor, qo::test::testBranding(), 560, 500);
+    second.emplace (processor, qo::test::testBranding(), 560, 500);
     second.reset();
 
     juce::StringArray editorLines;
@@ -431,28 +420,6 @@ TEST (EditorShellLife, TheLogCountsOpenEditors)
             editorLines.add (message);
 
     EXPECT_EQ (editorLines, juce::StringArray ("editor OPEN  (now 1)", "editor OPEN  (now 2)", "editor CLOSE (now 1)"));
-}
-
-// The processor keeps the typefaces from its first editor on, so reopening
-// the window parses no fonts; they go with the processor.
-TEST (EditorShellLife, TheTypefacesAreBuiltOncePerProcessor)
-{
-    const juce::String build = "typeface cache BUILD (must stay rare - see qo_Typography.h)";
-    qo::test::TemporaryUserFolder userFolder;
-    auto processor = std::make_unique<qo::test::FrameProcessor>();
-    const auto from = qo::test::processLog().length();
-
-    std::optional<EditorShell> editor;
-    editor.emplace (*processor, accent, 560, 500);
-    editor.reset();
-    editor.emplace (*processor, accent, 560, 500);
-    editor.reset();
-    EXPECT_EQ (countOf (qo::test::processLogMessagesSince (from), build), 1) << "open, close, reopen";
-
-    processor = std::make_unique<qo::test::FrameProcessor>();
-    editor.emplace (*processor, accent, 560, 500);
-    editor.reset();
-    EXPECT_EQ (countOf (qo::test::processLogMessagesSince (from), build), 2) << "a new processor after the last one had gone";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "FrameProcessor.h"
 #include "OnScreen.h"
+#include "TestBranding.h"
 #include "UserEdit.h"
 #include "core/MessagePump.h"
 #include "core/TemporaryUserFolder.h"
@@ -53,7 +54,7 @@ protected:
     qo::test::TemporaryUserFolder userFolder;
     qo::test::FrameProcessor processor;
     qo::gui::Theme theme = qo::gui::makeTheme (juce::Colour (0xff5f7a1e));
-    std::optional<HeaderBar> header { std::in_place, processor, theme };
+    std::optional<HeaderBar> header { std::in_place, processor, theme, qo::test::testBranding() };
 };
 
 TEST_F (HeaderBarTest, ShowsTheCurrentPresetInLowerCaseAndMarksChanges)

@@ -1,7 +1,7 @@
 #include "gui/LevelMeter.h"
 #include "ComponentPixels.h"
 #include "OnScreen.h"
-#include "RepaintCounter.h"
+#include "testkit/RepaintCounter.h"
 
 #include <gtest/gtest.h>
 

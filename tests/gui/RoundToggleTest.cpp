@@ -1,7 +1,7 @@
 #include "gui/RoundToggle.h"
 #include "ComponentPixels.h"
 #include "OnScreen.h"
-#include "RepaintCounter.h"
+#include "testkit/RepaintCounter.h"
 #include "UserEdit.h"
 #include "core/ProcessorBase.h"
 

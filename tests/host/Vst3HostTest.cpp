@@ -1,6 +1,6 @@
 #include "HostedQuellor.h"
-#include "ReferenceGate.h"
 #include "TestSignal.h"
+#include "testkit/ReferenceGate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -4,6 +4,7 @@
 #include "plugins/quellor/GateParameters.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace qo::plugins::quellor
 {
@@ -76,29 +77,18 @@ namespace
         height = h.getIntValue();
         return width >= 200 && width <= 8000 && height >= 120 && height <= 8000;
     }
-} // namespace
 
-std::variant<RenderSettings, RenderFailure> OptionsParser::parse (const juce::StringArray& args)
-{
-    RenderSettings settings;
-
-    for (int i = 0; i < args.size(); ++i)
+    bool takesValue (const juce::String& arg)
     {
-        const auto& arg = args[i];
-        const auto* parameter = findParameterOption (arg);
-        const auto takesValue = [&arg, parameter] {
-            for (const auto* option : { "-o", "--output", "--preset", "--plot", "--plot-size", "--bits", "--make-demo" })
-                if (arg == option)
-                    return true;
-            return parameter != nullptr;
-        }();
+        for (const auto* option : { "-o", "--output", "--preset", "--plot", "--plot-size", "--bits", "--make-demo" })
+            if (arg == option)
+                return true;
+        return findParameterOption (arg) != nullptr;
+    }
 
-        if (takesValue && i + 1 >= args.size())
-            return usageError (arg + " needs a value");
-
-        const auto value = takesValue ? args[i + 1] : juce::String();
-        i += takesValue ? 1 : 0;
-
+    // A switch, which takes no value; false for any other argument.
+    bool applySwitch (const juce::String& arg, RenderSettings& settings)
+    {
         if (arg == "-h" || arg == "--help")
             settings.help = true;
         else if (arg == "--list-presets")
@@ -107,7 +97,30 @@ std::variant<RenderSettings, RenderFailure> OptionsParser::parse (const juce::St
             settings.keepLatency = true;
         else if (arg == "--overwrite")
             settings.overwrite = true;
-        else if (arg == "-o" || arg == "--output")
+        else
+            return false;
+        return true;
+    }
+
+    std::optional<RenderFailure> applyParameter (const GateParameter& parameter, const juce::String& arg, const juce::String& value,
+                                                 RenderSettings& settings)
+    {
+        float number = 0.0f;
+        if (! parseValue (parameter, value, number))
+            return usageError (arg + " " + value + ": not a number (" + parameter.unitText() + ")");
+
+        if (number < parameter.min || number > parameter.max)
+            return usageError (arg + " " + value + ": out of range, " + formatLimit (parameter.min) + " to "
+                               + formatLimit (parameter.max) + " " + parameter.unitText());
+
+        settings.overrides.push_back ({ parameter.id, number });
+        return std::nullopt;
+    }
+
+    // An option that takes a value, with it.
+    std::optional<RenderFailure> applyOption (const juce::String& arg, const juce::String& value, RenderSettings& settings)
+    {
+        if (arg == "-o" || arg == "--output")
             settings.output = value;
         else if (arg == "--preset")
             settings.preset = value;
@@ -126,22 +139,36 @@ std::variant<RenderSettings, RenderFailure> OptionsParser::parse (const juce::St
                 return usageError ("--bits " + value + ": expected 16, 24 or 32");
             settings.bitDepth = value.getIntValue();
         }
-        else if (parameter != nullptr)
+        else if (const auto* parameter = findParameterOption (arg))
+            return applyParameter (*parameter, arg, value, settings);
+
+        return std::nullopt;
+    }
+} // namespace
+
+std::variant<RenderSettings, RenderFailure> OptionsParser::parse (const juce::StringArray& args)
+{
+    RenderSettings settings;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+
+        if (takesValue (arg))
         {
-            float number = 0.0f;
-            if (! parseValue (*parameter, value, number))
-                return usageError (arg + " " + value + ": not a number (" + parameter->unitText() + ")");
+            if (i + 1 >= args.size())
+                return usageError (arg + " needs a value");
 
-            if (number < parameter->min || number > parameter->max)
-                return usageError (arg + " " + value + ": out of range, " + formatLimit (parameter->min) + " to "
-                                   + formatLimit (parameter->max) + " " + parameter->unitText());
-
-            settings.overrides.push_back ({ parameter->id, number });
+            if (const auto failure = applyOption (arg, args[++i], settings))
+                return *failure;
         }
-        else if (arg.startsWith ("-") && arg != "-")
-            return usageError ("unknown option " + arg + " (see --help)");
-        else
+        else if (! applySwitch (arg, settings))
+        {
+            if (arg.startsWith ("-") && arg != "-")
+                return usageError ("unknown option " + arg + " (see --help)");
+
             settings.inputs.add (arg);
+        }
     }
 
     const auto needsInput = ! settings.help && ! settings.listPresets && settings.demo.isEmpty();

@@ -1,13 +1,15 @@
 #include "core/MessagePump.h"
+#include "core/ProcessLog.h"
 #include "core/TemporaryUserFolder.h"
 #include "gui/ComponentPixels.h"
 #include "gui/FindComponent.h"
 #include "gui/OnScreen.h"
 #include "gui/TooltipLayer.h"
-#include "plugins/quellor/Processor.h"
+#include "plugins/quellor/Plugin.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -53,7 +55,7 @@ protected:
     juce::Rectangle<int> inWindow (juce::Component& c) { return editor->getLocalArea (&c, c.getLocalBounds()); }
 
     qo::test::TemporaryUserFolder userFolder; // no scale file: the base size
-    qo::plugins::quellor::Processor processor;
+    qo::plugins::quellor::Plugin processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::Component* content = nullptr;
     qo::gui::TooltipLayer* tooltips = nullptr;
@@ -159,6 +161,33 @@ TEST_F (EditorTest, MetersShowTheInstancesChannels)
 
         editor.reset();
     }
+}
+
+// The plug-in keeps the typefaces from its first editor on, so reopening the
+// window parses no fonts; they go with the plug-in.
+TEST (EditorLife, TheTypefacesAreBuiltOncePerPlugin)
+{
+    const juce::String build = "typeface cache BUILD (must stay rare - see qo_Typography.h)";
+    const auto builds = [&build] (int from)
+    {
+        const auto messages = qo::test::processLogMessagesSince (from);
+        return std::count (messages.begin(), messages.end(), build);
+    };
+
+    qo::test::TemporaryUserFolder userFolder;
+    auto plugin = std::make_unique<qo::plugins::quellor::Plugin>();
+    const auto from = qo::test::processLog().length();
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditor());
+    editor.reset();
+    editor.reset (plugin->createEditor());
+    editor.reset();
+    EXPECT_EQ (builds (from), 1) << "open, close, reopen";
+
+    plugin = std::make_unique<qo::plugins::quellor::Plugin>();
+    editor.reset (plugin->createEditor());
+    editor.reset();
+    EXPECT_EQ (builds (from), 2) << "a new plug-in after the last one had gone";
 }
 
 } // namespace

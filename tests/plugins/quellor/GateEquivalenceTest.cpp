@@ -1,5 +1,5 @@
 #include "GateHarness.h"
-#include "host/ReferenceGate.h"
+#include "testkit/ReferenceGate.h"
 
 #include "plugins/quellor/StateVariableFilter.h"
 
