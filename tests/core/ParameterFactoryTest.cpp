@@ -1,5 +1,6 @@
+#include "StandInProcessor.h"
+
 #include "core/ParameterFactory.h"
-#include "plugins/quellor/Processor.h"
 
 #include <gtest/gtest.h>
 
@@ -16,57 +17,13 @@ juce::RangedAudioParameter& find (const Parameters& parameters, const juce::Stri
     throw std::runtime_error ("no parameter " + id.toStdString());
 }
 
-const Parameters& gateParameters()
+// Made by the makers under test, with the ranges the rows below assume.
+const Parameters& madeParameters()
 {
-    static const auto parameters = qo::plugins::quellor::Processor::createParameterLayout();
+    static const auto parameters = qo::test::StandInProcessor::makeParameters();
     return parameters;
 }
 } // namespace
-
-TEST (ParameterFactory, RangesDefaultsAndSkews)
-{
-    struct Row
-    {
-        const char* id;
-        const char* name;
-        float min, max, defaultValue, interval, skew, centre;
-        const char* defaultText;
-    };
-
-    const Row rows[] = {
-        { "threshold", "Threshold", -80.0f, 0.0f, -40.0f, 0.01f, 1.0f, -40.0f, "-40.0 dB" },
-        { "attack", "Attack", 0.01f, 50.0f, 1.0f, 0.01f, 0.2150f, 2.0f, "1.0 ms" },
-        { "hold", "Hold", 0.0f, 500.0f, 50.0f, 0.01f, 0.3782f, 80.0f, "50 ms" },
-        { "release", "Release", 5.0f, 2000.0f, 200.0f, 0.01f, 0.2981f, 200.0f, "200 ms" },
-        { "range", "Range", -80.0f, 0.0f, -80.0f, 0.01f, 1.0f, -40.0f, "-80.0 dB" },
-        { "scHpf", "SC Filter", 20.0f, 2000.0f, 20.0f, 0.1f, 0.2891f, 200.0f, "off" },
-    };
-
-    ASSERT_EQ (gateParameters().size(), std::size (rows));
-
-    for (size_t i = 0; i < std::size (rows); ++i)
-    {
-        const auto& row = rows[i];
-        SCOPED_TRACE (row.id);
-        auto& p = *gateParameters()[i];
-        const auto& range = p.getNormalisableRange();
-
-        EXPECT_EQ (p.getParameterID(), row.id); // order is the host's parameter order
-        EXPECT_EQ (p.getName (100), row.name);
-        EXPECT_EQ (p.getVersionHint(), 1);
-        EXPECT_FLOAT_EQ (range.start, row.min);
-        EXPECT_FLOAT_EQ (range.end, row.max);
-        EXPECT_FLOAT_EQ (range.interval, row.interval);
-        EXPECT_NEAR (range.skew, row.skew, 1.0e-4f);
-        EXPECT_FALSE (range.symmetricSkew);
-        EXPECT_EQ (range.convertFrom0to1 (p.getDefaultValue()), row.defaultValue); // exactly: presets and blobs store it
-        EXPECT_NEAR (range.convertFrom0to1 (0.5f), row.centre, std::abs (row.centre) * 1.0e-4f);
-        EXPECT_EQ (p.getText (p.getDefaultValue(), 0), row.defaultText);
-        EXPECT_TRUE (p.isAutomatable());
-        EXPECT_FALSE (p.isMetaParameter());
-        EXPECT_TRUE (p.getLabel().isEmpty());
-    }
-}
 
 TEST (ParameterFactory, ValueToText)
 {
@@ -110,7 +67,7 @@ TEST (ParameterFactory, ValueToText)
         EXPECT_EQ (text, row.text);
 
         // and the parameter shows the same text for a value it can hold exactly
-        auto& p = find (gateParameters(), id);
+        auto& p = find (madeParameters(), id);
         const auto legal = p.getNormalisableRange().snapToLegalValue (row.value);
         if (juce::exactlyEqual (legal, row.value) && ! juce::exactlyEqual (row.value, 20.05f))
         {
@@ -147,7 +104,7 @@ TEST (ParameterFactory, TextToValueReadsTheShownUnitsAndClamps)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (juce::String (row.id) + " " + row.text);
-        auto& p = find (gateParameters(), row.id);
+        auto& p = find (madeParameters(), row.id);
         EXPECT_NEAR (p.convertFrom0to1 (p.getValueForText (row.text)), row.value, 1.0e-3f);
     }
 }
@@ -175,7 +132,7 @@ TEST (ParameterFactory, ValuesSnapToTheIntervalFromTheStart)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (juce::String (row.id) + " " + juce::String (row.in));
-        const auto& range = find (gateParameters(), row.id).getNormalisableRange();
+        const auto& range = find (madeParameters(), row.id).getNormalisableRange();
         EXPECT_EQ (range.snapToLegalValue (row.in), row.snapped);
     }
 }

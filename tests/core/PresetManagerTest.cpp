@@ -1,8 +1,7 @@
 #include "MessagePump.h"
+#include "StandInProcessor.h"
 #include "TemporaryUserFolder.h"
 #include "UserEdit.h"
-
-#include "plugins/quellor/Processor.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +16,7 @@
 namespace
 {
 
-using qo::plugins::quellor::Processor;
+using qo::test::StandInProcessor;
 using Values = std::map<juce::String, float>;
 
 const Values defaults { { "threshold", -40.0f }, { "attack", 1.0f }, { "hold", 50.0f },
@@ -127,7 +126,7 @@ protected:
     }
 
     qo::test::TemporaryUserFolder userFolder;
-    Processor processor;
+    StandInProcessor processor;
     qo::core::StateManager& state = processor.getStateManager();
     qo::core::PresetManager& presets = processor.getPresetManager();
     ChangeCounter changes;
@@ -153,7 +152,7 @@ TEST_F (Presets, FreshProcessorHasNoPresetAndIsUnmodified)
 
 TEST_F (Presets, FactoryPresetsLoadTheirValuesAndKeepTheBypass)
 {
-    const auto table = Processor::createFactoryPresets();
+    const auto table = StandInProcessor::makePresets();
     juce::StringArray tableNames;
     for (const auto& preset : table)
         tableNames.add (preset.name);
@@ -232,7 +231,7 @@ TEST_F (Presets, UserNamesSortNaturallyAndSteppingWrapsAround)
         setPlain ("threshold", threshold);
         ASSERT_TRUE (presets.savePreset (name));
     }
-    for (const auto& preset : Processor::createFactoryPresets())
+    for (const auto& preset : StandInProcessor::makePresets())
         for (const auto& [id, value] : preset.values)
             if (id == "threshold")
                 thresholdOf[preset.name] = value;
@@ -264,7 +263,7 @@ TEST_F (Presets, UserNamesSortNaturallyAndSteppingWrapsAround)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.start + " " + juce::String (c.delta));
-        Processor fresh;
+        StandInProcessor fresh;
         auto& manager = fresh.getPresetManager();
         if (c.start.isNotEmpty())
         {
@@ -630,7 +629,7 @@ TEST_F (Presets, FailedSavesChangeNothing)
 
 TEST_F (Presets, PresetSavedAfterAStateRestoreCarriesAndIgnoresTheRootAttributes)
 {
-    Processor source;
+    StandInProcessor source;
     for (const auto& [id, value] : sourceValues)
     {
         auto& parameter = source.getStateManager().getParameter (id);
@@ -791,7 +790,7 @@ TEST_F (Presets, PresetChangesAndSwitchesAreUndoneOnTheirOwn)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Processor fresh;
+        StandInProcessor fresh;
         auto& freshState = fresh.getStateManager();
         auto& threshold = freshState.getParameter ("threshold");
         auto& bypass = freshState.getParameter ("bypass");
@@ -814,7 +813,7 @@ TEST_F (Presets, PresetChangesAndSwitchesAreUndoneOnTheirOwn)
 // A restored project is what the user set; only a later change marks it.
 TEST_F (Presets, ARestoredHostStateIsTheNewBaseline)
 {
-    Processor source;
+    StandInProcessor source;
     for (const auto& [id, value] : sourceValues)
     {
         auto& parameter = source.getStateManager().getParameter (id);
@@ -826,11 +825,11 @@ TEST_F (Presets, ARestoredHostStateIsTheNewBaseline)
     const struct
     {
         const char* name;
-        std::function<void (Processor&)> restore;
+        std::function<void (StandInProcessor&)> restore;
         bool modified;
     } cases[] {
-        { "on the message thread", [&] (Processor& p) { p.setStateInformation (blob.getData(), static_cast<int> (blob.getSize())); }, false },
-        { "on another thread", [&] (Processor& p)
+        { "on the message thread", [&] (StandInProcessor& p) { p.setStateInformation (blob.getData(), static_cast<int> (blob.getSize())); }, false },
+        { "on another thread", [&] (StandInProcessor& p)
           {
               std::thread host ([&] { p.setStateInformation (blob.getData(), static_cast<int> (blob.getSize())); });
               host.join();
@@ -838,13 +837,13 @@ TEST_F (Presets, ARestoredHostStateIsTheNewBaseline)
               qo::test::pumpMessages();
           },
           false },
-        { "a refused blob", [] (Processor& p) { p.setStateInformation ("PARAMS", 3); }, true },
+        { "a refused blob", [] (StandInProcessor& p) { p.setStateInformation ("PARAMS", 3); }, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Processor restored;
+        StandInProcessor restored;
         auto& manager = restored.getPresetManager();
         manager.addChangeListener (&changes);
         auto& threshold = restored.getStateManager().getParameter ("threshold");

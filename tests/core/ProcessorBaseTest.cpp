@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
+#include "StandInProcessor.h"
+
 #include "core/ParameterFactory.h"
-#include "plugins/quellor/Processor.h"
 
 #include <gtest/gtest.h>
 
@@ -171,7 +172,7 @@ TEST (ProcessorBase, BusLayouts)
         { Set::create5point1(), Set::create5point1(), false },
     };
 
-    qo::plugins::quellor::Processor processor;
+    RecordingProcessor processor;
     for (const auto& row : rows)
     {
         juce::AudioProcessor::BusesLayout layout;
@@ -189,7 +190,7 @@ TEST (ProcessorBase, BusLayouts)
 
 TEST (ProcessorBase, IdentityAndParameterList)
 {
-    qo::plugins::quellor::Processor processor;
+    qo::test::StandInProcessor processor;
 
     EXPECT_EQ (processor.getName(), "Quellor");
     EXPECT_EQ (processor.getVersion(), "1.0.0");
@@ -226,7 +227,7 @@ TEST (ProcessorBase, AllocationCounterSeesAllocations)
 
 TEST (ProcessorBase, ProcessingAllocatesNothing)
 {
-    qo::plugins::quellor::Processor processor;
+    RecordingProcessor processor;
     processor.prepareToPlay (48000.0, 256);
 
     juce::AudioBuffer<float> stereo (2, 1000), mono (1, 300);

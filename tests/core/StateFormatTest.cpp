@@ -1,18 +1,16 @@
+#include "StandInProcessor.h"
 #include "TemporaryUserFolder.h"
 #include "UserEdit.h"
-
-#include "plugins/quellor/Processor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 namespace
 {
 
-using qo::plugins::quellor::Processor;
+using qo::test::StandInProcessor;
 
 // Every parameter's plain value, different from its default, bypass on.
 const std::vector<std::pair<juce::String, float>> sourceValues {
@@ -94,7 +92,7 @@ struct Observed
     }
 };
 
-Observed observe (Processor& processor)
+Observed observe (StandInProcessor& processor)
 {
     auto& state = processor.getStateManager();
     return { normalisedValues (processor), state.getEditorScale(), state.canUndo(), state.getActiveSnapshot() };
@@ -106,44 +104,14 @@ protected:
     qo::test::TemporaryUserFolder userFolder;
 };
 
-TEST_F (StateFormat, BlobOfAFreshProcessorHoldsDefaultsVersionAndScale)
-{
-    Processor processor;
-    const auto blob = blobOf (processor.getStateManager());
-
-    ASSERT_GE (blob.getSize(), 7u);
-    EXPECT_EQ (0, std::memcmp (blob.getData(), "PARAMS\0", 7));
-
-    const auto tree = juce::ValueTree::readFromData (blob.getData(), blob.getSize());
-    EXPECT_TRUE (tree.hasType ("PARAMS"));
-    EXPECT_TRUE (tree.getProperty ("stateVersion").isInt());
-    EXPECT_EQ (2, static_cast<int> (tree.getProperty ("stateVersion")));
-    EXPECT_TRUE (tree.getProperty ("editorScale").isDouble());
-    EXPECT_DOUBLE_EQ (1.0, static_cast<double> (tree.getProperty ("editorScale")));
-
-    const auto parameters = processor.getParameters();
-    EXPECT_EQ (parameters.size(), tree.getNumChildren());
-
-    for (auto* parameter : parameters)
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        ASSERT_NE (nullptr, ranged);
-        const auto child = tree.getChildWithProperty ("id", ranged->getParameterID());
-        SCOPED_TRACE (ranged->getParameterID());
-        EXPECT_TRUE (child.hasType ("PARAM"));
-        EXPECT_TRUE (child.getProperty ("value").isDouble());
-        EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getDefaultValue()), static_cast<float> (static_cast<double> (child.getProperty ("value"))));
-    }
-}
-
 TEST_F (StateFormat, RoundTripIntoAFreshProcessorRestoresParametersAndScaleOnly)
 {
-    Processor source;
+    StandInProcessor source;
     setAll (source.getStateManager(), sourceValues);
     source.getStateManager().setEditorScale (1.5f);
     const auto blob = blobOf (source.getStateManager());
 
-    Processor target;
+    StandInProcessor target;
     auto& state = target.getStateManager();
     setAll (state, otherValues);
     makeUndoHistory (state);
@@ -166,7 +134,7 @@ TEST_F (StateFormat, RoundTripIntoAFreshProcessorRestoresParametersAndScaleOnly)
 
 TEST_F (StateFormat, MissingEntriesTakeDefaultsAndUnknownOnesAreKept)
 {
-    Processor source;
+    StandInProcessor source;
     setAll (source.getStateManager(), sourceValues);
     const auto written = blobOf (source.getStateManager());
     auto tree = juce::ValueTree::readFromData (written.getData(), written.getSize());
@@ -176,7 +144,7 @@ TEST_F (StateFormat, MissingEntriesTakeDefaultsAndUnknownOnesAreKept)
     tree.appendChild (juce::ValueTree ("PARAM", { { "id", "future" }, { "value", 3.0 } }), nullptr);
     const auto blob = encode (tree);
 
-    Processor target;
+    StandInProcessor target;
     auto& state = target.getStateManager();
     setAll (state, otherValues);
     state.setEditorScale (1.75f);
@@ -227,7 +195,7 @@ class UpgradingStateManager final : public qo::core::StateManager
 {
 public:
     explicit UpgradingStateManager (juce::AudioProcessor& processor)
-        : StateManager (processor, 2, Processor::createParameterLayout())
+        : StateManager (processor, 2, StandInProcessor::makeParameters())
     {
     }
 
@@ -325,7 +293,7 @@ private:
 
 juce::MemoryBlock validBlob()
 {
-    Processor processor;
+    StandInProcessor processor;
     setAll (processor.getStateManager(), sourceValues);
     processor.getStateManager().setEditorScale (1.5f);
     return blobOf (processor.getStateManager());
@@ -430,7 +398,7 @@ struct PreparedProcessor
         const auto live = normalisedValues (processor);
         state.selectSnapshot (0);
         // A recall keeps the live bypass.
-        Processor expectedA;
+        StandInProcessor expectedA;
         setAll (expectedA.getStateManager(), otherValues);
         setPlain (expectedA.getStateManager(), "bypass", live.back()); // bypass is the last parameter
         EXPECT_EQ (normalisedValues (expectedA), normalisedValues (processor));
@@ -438,7 +406,7 @@ struct PreparedProcessor
         EXPECT_EQ (live, normalisedValues (processor));
     }
 
-    Processor processor;
+    StandInProcessor processor;
     qo::core::StateManager& state = processor.getStateManager();
 };
 

@@ -1,5 +1,5 @@
+#include "StandInProcessor.h"
 #include "UserEdit.h"
-#include "plugins/quellor/Processor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ protected:
 
     qo::core::StateManager& state() { return processor.getStateManager(); }
 
-    qo::plugins::quellor::Processor processor;
+    qo::test::StandInProcessor processor;
 };
 } // namespace
 

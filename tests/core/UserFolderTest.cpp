@@ -1,7 +1,7 @@
+#include "StandInProcessor.h"
 #include "TemporaryUserFolder.h"
 
 #include "core/UserFolder.h"
-#include "plugins/quellor/Processor.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST (UserFolder, FollowsTheConfigFolderTheLogUses)
         const auto expected = home.getChildFile (row.expectedBelowHome);
         EXPECT_EQ (qo::core::getPluginUserFolder ("Quellor"), expected);
 
-        qo::plugins::quellor::Processor processor;
+        qo::test::StandInProcessor processor;
         EXPECT_EQ (processor.getPresetManager().getPresetFolder(), expected.getChildFile ("Presets"));
     }
 }
