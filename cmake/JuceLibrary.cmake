@@ -41,12 +41,20 @@ function(qo_quiet_juce_sources)
 endfunction()
 qo_quiet_juce_sources(qo_juce)
 
-# Our sources all begin with JUCE's headers, which take most of their compile
-# time: each target of ours parses them once. Further headers may follow.
+# Our sources all begin with JUCE's headers, whose parsing is a third of their
+# compile time. qo_core parses them once for all our libraries; a program's
+# sources are compiled -fPIE, which a library's parsed headers cannot serve,
+# so a program with many sources parses them once for itself:
+#   qo_precompile_juce (TARGET [MORE_HEADERS...])   parse for TARGET
+#   qo_precompile_juce (TARGET FROM OTHER)           use OTHER's
 function(qo_precompile_juce target)
-    target_precompile_headers(${target} PRIVATE <juce_audio_processors/juce_audio_processors.h> ${ARGN})
-    # ccache caches the sources that use it only when it may ignore the
-    # header's time stamps.
+    if(ARGV1 STREQUAL FROM)
+        target_precompile_headers(${target} REUSE_FROM ${ARGV2})
+    else()
+        target_precompile_headers(${target} PRIVATE <juce_audio_processors/juce_audio_processors.h>
+            <juce_audio_formats/juce_audio_formats.h> ${ARGN})
+    endif()
+    # ccache caches such sources only when it may ignore the header's time stamps.
     if(CCACHE_PROGRAM)
         set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
             env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime "${CCACHE_PROGRAM}")

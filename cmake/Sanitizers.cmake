@@ -3,6 +3,13 @@
 if(QO_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    # Built by clang, the same objects carry libFuzzer's coverage, and the
+    # fuzzers of the readers of outside bytes (JUCE's parsers included) link
+    # into this build beside the unit tests.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        set(QO_FUZZERS ON)
+        add_compile_options(-fsanitize=fuzzer-no-link)
+    endif()
 endif()
 
 # Data races, in a build folder of its own: the thread sanitizer cannot share
@@ -13,11 +20,4 @@ if(QO_TSAN)
     # between atomics, which it checks anyway.
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer $<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
     add_link_options(-fsanitize=thread)
-endif()
-
-# The fuzzers' build: coverage for libFuzzer and memory checks in every
-# object, JUCE's parsers included, since that is where outside bytes go.
-if(QO_FUZZ)
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    add_link_options(-fsanitize=address,undefined)
 endif()

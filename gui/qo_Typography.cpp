@@ -41,11 +41,8 @@ juce::Typeface::Ptr loadEmbeddedTypeface (const char* familyHint)
 
 juce::Font makeFont (const juce::Typeface::Ptr& typeface, float height)
 {
-    auto options = juce::FontOptions ("", "Regular", height);
-
-    if (typeface != nullptr)
-        options = options.withTypeface (typeface);
-
+    // A typeface brings its own name and style, which JUCE wants unset before.
+    const auto options = typeface != nullptr ? juce::FontOptions (typeface) : juce::FontOptions ("", "Regular", height);
     return juce::Font (options.withHeight (height));
 }
 

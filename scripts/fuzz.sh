@@ -7,9 +7,9 @@
 # Any other argument starting with "-" goes to libFuzzer as it stands, after
 # the defaults below, so it can replace them: -detect_leaks=0 makes the preset
 # fuzzer about half again as fast, -max_len=4096 keeps a long run quick.
-# New inputs that reach new code collect in build-fuzz/corpus/; the seeds in
+# New inputs that reach new code collect in build-sanitize/corpus/; the seeds in
 # tests/fuzz/corpus/ stay as committed. A crash, a hang, too much memory or a
-# broken invariant stops the run, keeps the input in build-fuzz/findings/ and
+# broken invariant stops the run, keeps the input in build-sanitize/findings/ and
 # fails the script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,10 +35,9 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
     export TMPDIR=/dev/shm
 fi
 
-bash "$root/scripts/setup.sh" --fuzz
-build="$root/build-fuzz"
-CC=clang CXX=clang++ cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQO_FUZZ=ON
+# The sanitizer build's objects carry the fuzzers' coverage too.
+bash "$root/scripts/configure-sanitize.sh"
+build="$root/build-sanitize"
 cmake --build "$build" --target qo_fuzz_State qo_fuzz_PresetFile
 
 for fuzzer in "${fuzzers[@]}"; do

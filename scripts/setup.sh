@@ -4,7 +4,8 @@
 # outside the build tree (scripts/paths.sh). Safe to run again; finished steps
 # are skipped. With QO_WINDOWS_TESTS=1 (or --windows) it also installs the
 # Windows cross compiler and Wine for scripts/test-windows.sh; with
-# QO_FUZZ_TOOLS=1 (or --fuzz) clang and its libFuzzer for scripts/fuzz.sh.
+# QO_FUZZ_TOOLS=1 (or --fuzz) clang and its libFuzzer for the sanitizer build
+# that scripts/test.sh --sanitize and scripts/fuzz.sh share.
 # Both options may be given together.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

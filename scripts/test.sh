@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds everything and runs every test.
-# --sanitize builds and runs the unit tests with address and
+# --sanitize builds (with clang) and runs the unit tests with the address and
 # undefined-behaviour sanitizers instead, in a folder of its own; --tsan
 # does the same with the thread sanitizer.
 set -euo pipefail
@@ -12,18 +12,20 @@ bash "$root/scripts/setup.sh"
 run=()
 [ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 1600x1200x24")
 
-# A sanitizer build of the unit tests in a folder of its own: folder, CMake
-# option, then the runtime's options.
-sanitized() {
-    build="$root/$1"
-    cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug "-D$2=ON"
-    cmake --build "$build" --target qo_tests
-    env "$3" "${run[@]}" "$build/tests/qo_tests"
-}
-
+# The unit tests under sanitizers, in a folder of their own: with address
+# and undefined-behaviour checks (shared with the fuzzers), or with the
+# thread sanitizer.
 case "${1:-}" in
-    --sanitize) sanitized build-sanitize QO_SANITIZE UBSAN_OPTIONS=print_stacktrace=1; exit 0 ;;
-    --tsan) sanitized build-tsan QO_TSAN TSAN_OPTIONS=second_deadlock_stack=1; exit 0 ;;
+    --sanitize)
+        bash "$root/scripts/configure-sanitize.sh"
+        cmake --build "$root/build-sanitize" --target qo_tests
+        UBSAN_OPTIONS=print_stacktrace=1 "${run[@]}" "$root/build-sanitize/tests/qo_tests"
+        exit 0 ;;
+    --tsan)
+        cmake -G Ninja -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DQO_TSAN=ON
+        cmake --build "$root/build-tsan" --target qo_tests
+        TSAN_OPTIONS=second_deadlock_stack=1 "${run[@]}" "$root/build-tsan/tests/qo_tests"
+        exit 0 ;;
 esac
 
 build="$root/build-tests"

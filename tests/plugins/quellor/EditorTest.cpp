@@ -5,6 +5,9 @@
 #include "gui/FindComponent.h"
 #include "gui/OnScreen.h"
 #include "gui/TooltipLayer.h"
+#include "gui/BottomBar.h"
+#include "gui/HeaderBar.h"
+#include "gui/LookAndFeel.h"
 #include "plugins/quellor/Plugin.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +119,46 @@ TEST_F (EditorTest, HoveringAControlShowsItsGermanTooltip)
             EXPECT_EQ (tooltips->getText(), expected);
         }
     }
+}
+
+// The frame shows what the gate hands it: its accent, caption, bypass tooltip,
+// moon and the maker's logo. Its bars paint exactly as bars branded so by hand.
+TEST_F (EditorTest, TheBarsCarryTheGatesBranding)
+{
+    open();
+    const qo::gui::Branding gate { juce::Colour (0xff5f7a1e), "noise gate", "bypass: plugin klanglos durchschleifen",
+                                   "qomoon1024_png", "qologo_png", "rudoruv" };
+    const auto theme = qo::gui::makeTheme (gate.accent);
+
+    auto* shownHeader = qo::test::findDescendant<qo::gui::HeaderBar> (*editor);
+    auto* shownBottom = qo::test::findDescendant<qo::gui::BottomBar> (*editor);
+    ASSERT_NE (shownHeader, nullptr);
+    ASSERT_NE (shownBottom, nullptr);
+    EXPECT_EQ (shownBottom->getChildComponent (0)->getProperties()["qoTooltip"].toString(), gate.bypassTooltip);
+
+    qo::gui::LookAndFeel lookAndFeel (theme);
+    qo::gui::HeaderBar header (processor, theme, gate);
+    qo::gui::BottomBar bottom (processor, theme, gate);
+    header.setLookAndFeel (&lookAndFeel);
+    bottom.setLookAndFeel (&lookAndFeel);
+    header.setBounds (shownHeader->getLocalBounds());
+    bottom.setBounds (shownBottom->getLocalBounds());
+
+    const auto samePixels = [] (juce::Component& shown, juce::Component& expected)
+    {
+        const auto a = paintAt (shown);
+        const auto b = paintAt (expected);
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return testing::AssertionFailure() << "differs at " << x << ", " << y;
+        return testing::AssertionSuccess();
+    };
+
+    EXPECT_TRUE (samePixels (*shownHeader, header)) << "header";
+    EXPECT_TRUE (samePixels (*shownBottom, bottom)) << "bottom bar";
+    header.setLookAndFeel (nullptr);
+    bottom.setLookAndFeel (nullptr);
 }
 
 // A mono instance draws one wide bar per meter; a stereo one two bars with a

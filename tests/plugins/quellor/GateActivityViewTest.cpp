@@ -15,7 +15,7 @@ namespace
 constexpr int viewWidth = 412, viewHeight = 200;
 // The plot of a 412 x 200 view spans x 38 to 400 and y 12 to 188; a level L
 // sits at 12 + 174 * L / -80.
-constexpr int plotLeft = 38, plotRight = 400, plotTop = 12;
+constexpr int plotLeft = 38, plotTop = 12;
 constexpr int midColumn = 200;
 constexpr int newestColumn = 398;
 constexpr double tickMs = 33.0;
