@@ -1,7 +1,10 @@
 #include "BurstSignal.h"
 
+#include "plugins/quellor/GainComputer.h"
 #include "plugins/quellor/GateParameters.h"
 #include "plugins/quellor/Processor.h"
+
+#include <vector>
 
 namespace
 {
@@ -41,6 +44,27 @@ void processBlock (benchmark::State& state)
     juce::MidiBuffer midi;
     runBlocks (state, numChannels, [&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
 }
+
+// The gain computation alone, as the processor runs it once a block: the
+// frame, the lookahead, the meters and the gain conversion are not in it.
+void gainComputer (benchmark::State& state)
+{
+    const auto filterOn = state.range (1) != 0;
+    const auto numChannels = static_cast<int> (state.range (2));
+    const qo::plugins::quellor::GainComputer::Parameters parameters { GateSettings::threshold, GateSettings::attack, GateSettings::hold,
+                                                                      GateSettings::release, GateSettings::range,
+                                                                      filterOn ? GateSettings::filterOnHz : GateSettings::filterOffHz };
+    qo::plugins::quellor::GainComputer computer;
+    computer.prepare (sampleRate, parameters);
+    std::vector<float> gainsDb (static_cast<std::size_t> (state.range (0)));
+
+    runBlocks (state, numChannels, [&] (juce::AudioBuffer<float>& block)
+    {
+        computer.setParameters (parameters);
+        benchmark::DoNotOptimize (computer.process (block.getReadPointer (0), block.getReadPointer (numChannels - 1), gainsDb.data(), block.getNumSamples()));
+    });
+}
 } // namespace
 
 BENCHMARK (processBlock)->Apply (gateCases);
+BENCHMARK (gainComputer)->Apply (gateCases);
