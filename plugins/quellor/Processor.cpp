@@ -21,8 +21,10 @@ namespace
     }
 } // namespace
 
+const core::ProcessorInfo Processor::info { "Quellor", QUELLOR_VERSION, 2 };
+
 Processor::Processor()
-    : ProcessorBase ({ "Quellor", "1.0.0", 2 }, createParameterLayout(), createFactoryPresets()),
+    : ProcessorBase (info, createParameterLayout(), createFactoryPresets()),
       thresholdValue (rawValue (*this, GateParameters::threshold)),
       attackValue (rawValue (*this, GateParameters::attack)),
       holdValue (rawValue (*this, GateParameters::hold)),

@@ -19,6 +19,8 @@ public:
     Processor();
     ~Processor() override;
 
+    static const core::ProcessorInfo info;
+
     static std::vector<std::unique_ptr<juce::RangedAudioParameter>> createParameterLayout();
     static std::vector<core::FactoryPreset> createFactoryPresets();
 

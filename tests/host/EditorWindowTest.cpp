@@ -1,5 +1,6 @@
 #include "FreezeReport.h"
 #include "HostWindow.h"
+#include "TestedBundles.h"
 #include "XScreen.h"
 #include "core/MessagePump.h"
 
@@ -107,8 +108,8 @@ protected:
         parkPointer();
 
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, QO_VST3_BUNDLE);
-        ASSERT_EQ (found.size(), 1) << "no plug-in in " << QO_VST3_BUNDLE;
+        format.findAllTypesForFile (found, testedVst3Bundle());
+        ASSERT_EQ (found.size(), 1) << "no plug-in in " << testedVst3Bundle();
 
         juce::String error;
         instance = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestedBundles.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -18,8 +20,8 @@ protected:
     void SetUp() override
     {
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, QO_VST3_BUNDLE);
-        ASSERT_EQ (found.size(), 1) << "no plug-in in " << QO_VST3_BUNDLE;
+        format.findAllTypesForFile (found, testedVst3Bundle());
+        ASSERT_EQ (found.size(), 1) << "no plug-in in " << testedVst3Bundle();
         description = *found[0];
 
         juce::String error;

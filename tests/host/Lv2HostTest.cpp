@@ -1,3 +1,5 @@
+#include "TestedBundles.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -103,10 +105,10 @@ TEST (HostedLv2, SameGateAsTheVst3)
     juce::VST3PluginFormat vst3Format;
     juce::LV2PluginFormat lv2Format;
     juce::PluginDescription vst3Description, lv2Description;
-    auto vst3 = load (vst3Format, QO_VST3_BUNDLE, vst3Description);
-    auto lv2 = load (lv2Format, QO_LV2_BUNDLE, lv2Description);
+    auto vst3 = load (vst3Format, testedVst3Bundle(), vst3Description);
+    auto lv2 = load (lv2Format, testedLv2Bundle(), lv2Description);
     ASSERT_NE (vst3, nullptr);
-    ASSERT_NE (lv2, nullptr) << "no plug-in in " << QO_LV2_BUNDLE;
+    ASSERT_NE (lv2, nullptr) << "no plug-in in " << testedLv2Bundle();
 
     EXPECT_EQ (lv2Description.name, "Quellor");
     EXPECT_EQ (lv2Description.manufacturerName, "Zo Radid");
@@ -135,7 +137,7 @@ TEST (HostedLv2, StateRestoresTheSound)
 {
     juce::LV2PluginFormat format;
     juce::PluginDescription description;
-    auto saved = load (format, QO_LV2_BUNDLE, description);
+    auto saved = load (format, testedLv2Bundle(), description);
     ASSERT_NE (saved, nullptr);
 
     setUpGate (*saved);
@@ -144,7 +146,7 @@ TEST (HostedLv2, StateRestoresTheSound)
 
     juce::MemoryBlock state;
     saved->getStateInformation (state);
-    auto restored = load (format, QO_LV2_BUNDLE, description);
+    auto restored = load (format, testedLv2Bundle(), description);
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
@@ -162,7 +164,7 @@ TEST (HostedLv2, InstancesMadeRestoredAndDroppedInATightLoop)
 {
     juce::LV2PluginFormat format;
     juce::PluginDescription description;
-    auto source = load (format, QO_LV2_BUNDLE, description);
+    auto source = load (format, testedLv2Bundle(), description);
     ASSERT_NE (source, nullptr);
     setUpGate (*source);
     processBurst (*source, 1);
@@ -193,7 +195,7 @@ TEST (HostedLv2, SavesWhileParametersMoveOnTheAudioThread)
 {
     juce::LV2PluginFormat format;
     juce::PluginDescription description;
-    auto instance = load (format, QO_LV2_BUNDLE, description);
+    auto instance = load (format, testedLv2Bundle(), description);
     ASSERT_NE (instance, nullptr);
     setUpGate (*instance);
 
@@ -225,7 +227,7 @@ TEST (HostedLv2, SavesWhileParametersMoveOnTheAudioThread)
     audio.join();
     ASSERT_GT (saves.size(), 10u);
 
-    auto restored = load (format, QO_LV2_BUNDLE, description);
+    auto restored = load (format, testedLv2Bundle(), description);
     ASSERT_NE (restored, nullptr);
     for (size_t i = 0; i < saves.size(); i += saves.size() / 10)
     {

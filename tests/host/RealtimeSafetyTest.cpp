@@ -14,7 +14,7 @@ namespace
 // The plug-in's binary as JUCE loaded it, found by its VST3 entry point.
 const void* pluginEntryPoint()
 {
-    const auto binary = juce::File (QO_VST3_BUNDLE).getChildFile ("Contents/x86_64-linux/Quellor.so");
+    const auto binary = juce::File (testedVst3Bundle()).getChildFile ("Contents/x86_64-linux/Quellor.so");
     auto* handle = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
     if (handle == nullptr)
         return nullptr;

@@ -91,6 +91,8 @@ namespace
     {
         if (arg == "-h" || arg == "--help")
             settings.help = true;
+        else if (arg == "--version")
+            settings.version = true;
         else if (arg == "--list-presets")
             settings.listPresets = true;
         else if (arg == "--keep-latency")
@@ -171,7 +173,7 @@ std::variant<RenderSettings, RenderFailure> OptionsParser::parse (const juce::St
         }
     }
 
-    const auto needsInput = ! settings.help && ! settings.listPresets && settings.demo.isEmpty();
+    const auto needsInput = ! settings.help && ! settings.version && ! settings.listPresets && settings.demo.isEmpty();
     if (needsInput && settings.inputs.isEmpty())
         return usageError ("no input file (see --help)");
 
@@ -206,6 +208,7 @@ juce::String OptionsParser::usage()
            "  --list-presets        print the preset names and exit\n"
            "  --make-demo FILE.wav  write a short demo input (drum-like hits over noise)\n"
            "  -h, --help            this text\n"
+           "  --version             print the version and exit\n"
            "\n"
            "Exit codes: 0 done, 2 bad option, value or preset, 3 bad input file, 4 output exists or\n"
            "cannot be written, 1 anything else.\n";

@@ -181,6 +181,12 @@ int RenderApp::run (const juce::StringArray& args, std::ostream& out, std::ostre
         return 0;
     }
 
+    if (settings.version)
+    {
+        out << "quellor-render " << Processor::info.version << std::endl;
+        return 0;
+    }
+
     if (settings.demo.isNotEmpty())
     {
         if (const auto failure = writeDemo (settings))

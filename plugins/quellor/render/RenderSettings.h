@@ -27,6 +27,7 @@ struct RenderSettings
     bool overwrite = false;
     bool listPresets = false;
     bool help = false;
+    bool version = false;
     juce::String demo;            // file to write the generated demo input into
 };
 

@@ -162,5 +162,15 @@ TEST_F (RenderAppTest, FolderOfTakesWithUserPresetAndOverride)
     EXPECT_TRUE (juce::String (out.str()).endsWith ("\nMy Snare  (user preset)\n"));
 }
 
+// The version is what the host shows; asking for it needs no input and writes no file.
+TEST_F (RenderAppTest, VersionNeedsNoInput)
+{
+    const auto before = files();
+    ASSERT_EQ (run ({ "--version" }), 0);
+    EXPECT_EQ (out.str(), "quellor-render 1.0.0\n");
+    EXPECT_EQ (err.str(), "");
+    EXPECT_EQ (files(), before);
+}
+
 } // namespace
 } // namespace qo::test
