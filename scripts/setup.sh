@@ -5,8 +5,9 @@
 # are skipped. With QO_WINDOWS_TESTS=1 (or --windows) it also installs the
 # Windows cross compiler and Wine for scripts/test-windows.sh; with
 # QO_FUZZ_TOOLS=1 (or --fuzz) clang and its libFuzzer for the sanitizer build
-# that scripts/test.sh --sanitize and scripts/fuzz.sh share.
-# Both options may be given together.
+# that scripts/test.sh --sanitize and scripts/fuzz.sh share; with
+# QO_PACKAGE_TOOLS=1 (or --package) what scripts/package.sh needs (NSIS too
+# when the Windows tools are asked for). The options may be given together.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/paths.sh"
@@ -17,7 +18,8 @@ for option in "$@"; do
     case "$option" in
         --windows) QO_WINDOWS_TESTS=1 ;;
         --fuzz) QO_FUZZ_TOOLS=1 ;;
-        *) echo "usage: $0 [--windows] [--fuzz]" >&2; exit 2 ;;
+        --package) QO_PACKAGE_TOOLS=1 ;;
+        *) echo "usage: $0 [--windows] [--fuzz] [--package]" >&2; exit 2 ;;
     esac
 done
 
@@ -29,6 +31,10 @@ packages=(cmake ninja-build pkg-config g++ libasound2-dev libfreetype-dev
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 [ "${QO_WINDOWS_TESTS:-0}" != "1" ] || packages+=(g++-mingw-w64-x86-64-posix wine64 libwine-dev libz-mingw-w64-dev)
 [ "${QO_FUZZ_TOOLS:-0}" != "1" ] || packages+=(clang libclang-rt-14-dev)
+if [ "${QO_PACKAGE_TOOLS:-0}" = "1" ]; then
+    packages+=(help2man lintian netpbm man-db desktop-file-utils)
+    [ "${QO_WINDOWS_TESTS:-0}" != "1" ] || packages+=(nsis)
+fi
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

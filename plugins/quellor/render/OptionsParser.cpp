@@ -192,7 +192,7 @@ juce::String OptionsParser::usage()
         parameterLines << "\n";
     }
 
-    return "usage: quellor-render [options] INPUT... [-o OUTPUT]\n"
+    return "Usage: quellor-render [options] INPUT... [-o OUTPUT]\n"
            "Runs WAV or AIFF files through the Quellor noise gate.\n"
            "\n"
            "  INPUT                 audio files, or folders (their .wav, .aif and .aiff files)\n"
