@@ -5,13 +5,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 bash "$root/scripts/setup.sh"
+bash "$root/scripts/build-release.sh"
 build="$root/build"
-mkdir -p "$build"
-
-echo "Configuring (details in build/configure.log)"
-cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQO_BUILD_TESTS=OFF \
-    > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" --target Quellor_VST3 Quellor_LV2 Quellor_Standalone quellor-render
 cmake --install "$build" > "$build/install.log" || { cat "$build/install.log"; exit 1; }
 
 setting() { sed -n "s/^$1:PATH=//p" "$build/CMakeCache.txt"; }

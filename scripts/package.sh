@@ -24,12 +24,8 @@ setup=(--package)
 [ "$windows" != 1 ] || setup+=(--windows)
 bash "$root/scripts/setup.sh" "${setup[@]}"
 
+bash "$root/scripts/build-release.sh"
 build="$root/build"
-mkdir -p "$build"
-echo "Configuring (details in build/configure.log)"
-cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQO_BUILD_TESTS=OFF \
-    > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" --target Quellor_VST3 Quellor_LV2 Quellor_Standalone quellor-render
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
