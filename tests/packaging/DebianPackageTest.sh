@@ -55,6 +55,7 @@ QO_TEST_VST3_BUNDLE=/usr/lib/vst3/Quellor.vst3 QO_TEST_LV2_BUNDLE=/usr/lib/lv2/Q
 export XDG_CONFIG_HOME="$scratch/config"
 [ "$(PATH=/usr/bin:/bin command -v quellor-render)" = /usr/bin/quellor-render ] || fail "quellor-render is not on the PATH"
 [ "$(PATH=/usr/bin:/bin quellor-render --version)" = "quellor-render $version" ] || fail "quellor-render --version is wrong"
+PATH=/usr/bin:/bin quellor-render --help | grep -q "^Usage: quellor-render " || fail "quellor-render --help prints no usage"
 PATH=/usr/bin:/bin quellor-render --make-demo "$scratch/demo.wav" >/dev/null || fail "quellor-render cannot write its demo"
 PATH=/usr/bin:/bin quellor-render "$scratch/demo.wav" -o "$scratch/gated.wav" --preset "Drums - Toms" >/dev/null \
     || fail "quellor-render cannot gate its demo"
