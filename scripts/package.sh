@@ -131,9 +131,12 @@ out="$root/build-windows/out"
 for size in 256 48 32 16; do
     pngtopam -alphapam "$moon" | pamscale -width "$size" -height "$size"
 done | pamtowinicon > "$work/quellor.ico"
+# The finish page's side panel: the moon on the interface's ink.
+pngtopam -alphapam "$moon" | pamscale -width 112 -height 112 > "$work/moon.pam"
+ppmmake '#2f3542' 164 314 | pamcomp -xoff=26 -yoff=40 "$work/moon.pam" - | ppmtobmp -bpp 24 2>/dev/null > "$work/panel.bmp"
 sed 's/$/\r/' "$root/packaging/copyright" > "$work/LICENSE.txt"
 installer="$dist/Quellor-$version-Windows-x64-Setup.exe"
-makensis -V2 -DVERSION="$version" -DSOURCE="$out" -DLICENSE="$work/LICENSE.txt" -DICON="$work/quellor.ico" \
+makensis -V2 -DVERSION="$version" -DSOURCE="$out" -DLICENSE="$work/LICENSE.txt" -DICON="$work/quellor.ico" -DPANEL="$work/panel.bmp" \
     -DOUTFILE="$installer" "$root/packaging/windows/Quellor.nsi" >/dev/null \
     || fail "makensis could not build $installer"
 echo "package: $installer"

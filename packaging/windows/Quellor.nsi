@@ -2,7 +2,8 @@
 ; renderer under Program Files, an uninstaller in Add/Remove Programs. Silent
 ; with /S. scripts/package.sh builds it:
 ;   makensis -DVERSION=x.y.z -DSOURCE=<folder with Quellor.vst3 and
-;            quellor-render.exe> -DLICENSE=<txt> -DICON=<ico> -DOUTFILE=<exe> Quellor.nsi
+;            quellor-render.exe> -DLICENSE=<txt> -DICON=<ico> -DPANEL=<164x314 bmp>
+;            -DOUTFILE=<exe> Quellor.nsi
 ; A 64-bit installer: 32-bit Windows, which cannot load the plug-in either,
 ; refuses to start it.
 
@@ -36,10 +37,14 @@ VIAddVersionKey "LegalCopyright" "Copyright ${PUBLISHER}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${PANEL}"
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
+; The folder asked for is the renderer's: the bundle's place is fixed.
+!define MUI_DIRECTORYPAGE_TEXT_TOP "The plug-in, Quellor.vst3, goes into $COMMONFILES64\VST3, where every VST3 host looks for it. The offline renderer, quellor-render.exe, goes into the folder below."
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT "Quellor ${VERSION} is installed. Rescan the plug-ins in your host and insert Quellor (Fx|Dynamics) on a mono or stereo track.$\r$\n$\r$\nquellor-render.exe is in $INSTDIR."
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
