@@ -93,7 +93,8 @@ float GainComputer::processAs (const float* left, const float* right, float* gai
     const auto mixTarget = filterMixTarget;
     const auto mixStep = filterMixStep;
     auto mix = filterMix;
-    auto lastDb = lastGainDb;
+    auto lastDb = ChannelPair (lastGainDb);
+    const auto resolution = ChannelPair (gainResolutionDb);
     auto lowest = 0.0f;
 
     for (int i = 0; i < numFrames; ++i)
@@ -116,16 +117,16 @@ float GainComputer::processAs (const float* left, const float* right, float* gai
         }
 
         const auto magnitudes = abs (detectorInput);
-        const auto detected = level.process (std::max (magnitudes.first(), magnitudes.second()));
+        const auto detected = level.process (ChannelPair (std::max (magnitudes.first(), magnitudes.second()))).first();
         const auto target = machine.step (threshold.isAbove (detected), threshold.isBelow (detected), smoother.getState(), range, hold);
-        const auto gainDb = smoother.process (target);
-        lowest = std::min (lowest, gainDb);
+        const auto gainDb = smoother.process (ChannelPair (target));
+        lowest = std::min (lowest, gainDb.first());
 
         // Smaller gain moves keep the previous gain, as the audio gets it.
-        if (std::abs (gainDb - lastDb) > gainResolutionDb)
-            lastDb = gainDb;
-
-        gainsDb[i] = lastDb;
+        // Slow moves pass the resolution at uneven steps, a pattern a branch
+        // would keep guessing wrong.
+        lastDb = whereGreater (abs (gainDb - lastDb), resolution, gainDb, lastDb);
+        gainsDb[i] = lastDb.first();
     }
 
     sidechainFilter = filter;
@@ -133,7 +134,7 @@ float GainComputer::processAs (const float* left, const float* right, float* gai
     gainSmoother = smoother;
     gate = machine;
     filterMix = mix;
-    lastGainDb = lastDb;
+    lastGainDb = lastDb.first();
     return lowest;
 }
 
