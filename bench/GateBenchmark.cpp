@@ -45,8 +45,9 @@ void processBlock (benchmark::State& state)
     runBlocks (state, numChannels, [&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
 }
 
-// The gain computation alone, as the processor runs it once a block: the
-// frame, the lookahead, the meters and the gain conversion are not in it.
+// The gain computation alone, as the processor runs it once a block, with
+// the input meter it measures on the way: the frame, the lookahead, the
+// output meter and the gain conversion are not in it.
 void gainComputer (benchmark::State& state)
 {
     const auto filterOn = state.range (1) != 0;
@@ -60,8 +61,10 @@ void gainComputer (benchmark::State& state)
 
     runBlocks (state, numChannels, [&] (juce::AudioBuffer<float>& block)
     {
+        qo::plugins::quellor::ChannelPair::Levels inputLevels;
         computer.setParameters (parameters);
-        benchmark::DoNotOptimize (computer.process (block.getReadPointer (0), block.getReadPointer (numChannels - 1), gainsDb.data(), block.getNumSamples()));
+        benchmark::DoNotOptimize (computer.process (block.getReadPointer (0), block.getReadPointer (numChannels - 1), gainsDb.data(), block.getNumSamples(), inputLevels));
+        benchmark::DoNotOptimize (inputLevels);
     });
 }
 } // namespace
