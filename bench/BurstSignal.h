@@ -1,10 +1,13 @@
 #pragma once
 
+#include "HeapInUse.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 namespace qo::bench
 {
@@ -75,6 +78,50 @@ void runBlocks (benchmark::State& state, int numChannels, Process&& process)
     const auto frames = static_cast<double> (state.iterations()) * blockSize;
     state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["x_realtime"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+}
+
+// A project with a gate on every track: runs process (instance, block) on
+// each instance in turn, each with a block of its own, and reports the time
+// per frame of one instance, to be held against the cases of one instance
+// alone, and the memory each instance took from the heap (heapBefore is what
+// the heap held before the instances were made and prepared).
+template <typename Instance, typename Process>
+void runBlocksOnEach (benchmark::State& state, int numChannels, std::vector<Instance>& instances, std::size_t heapBefore, Process&& process)
+{
+    state.counters["KiB_per_instance"] = static_cast<double> (heapInUse() - heapBefore) / 1024.0 / static_cast<double> (instances.size());
+
+    const auto blockSize = static_cast<int> (state.range (0));
+    const auto& signal = burstSignal();
+    std::vector<juce::AudioBuffer<float>> blocks (instances.size(), juce::AudioBuffer<float> (numChannels, blockSize));
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        if (position + blockSize > signal.getNumSamples())
+            position = 0;
+
+        for (std::size_t k = 0; k < instances.size(); ++k)
+        {
+            for (int c = 0; c < numChannels; ++c)
+                blocks[k].copyFrom (c, 0, signal, c, position, blockSize);
+
+            process (instances[k], blocks[k]);
+            benchmark::DoNotOptimize (blocks[k].getReadPointer (0));
+        }
+        benchmark::ClobberMemory();
+        position += blockSize;
+    }
+
+    const auto frames = static_cast<double> (state.iterations()) * blockSize * static_cast<double> (instances.size());
+    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+constexpr int projectTracks = 100;
+
+// The project's case: blocks of 512 frames, the filter on, stereo.
+inline void projectCase (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "block", "filter", "channels" })->Args ({ 512, 1, 2 });
 }
 
 // Blocks of 32 to 4096 frames, side-chain filter off and on, mono and stereo.

@@ -4,6 +4,7 @@
 #include "plugins/quellor/GateParameters.h"
 #include "plugins/quellor/Processor.h"
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -18,35 +19,59 @@ void setParameter (Processor& processor, const qo::plugins::quellor::GateParamet
     parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
 }
 
-// The whole frame a host calls: heartbeat, denormal guard, meters, gate,
-// lookahead and the bypass crossfade's checks.
-void processBlock (benchmark::State& state)
+// A gate set up as every case runs it, prepared for the case's blocks.
+std::unique_ptr<Processor> makeGate (const benchmark::State& state)
 {
     const auto blockSize = static_cast<int> (state.range (0));
     const auto filterOn = state.range (1) != 0;
     const auto numChannels = static_cast<int> (state.range (2));
 
-    Processor processor;
+    auto processor = std::make_unique<Processor>();
     const auto set = numChannels == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
     layout.outputBuses.add (set);
-    processor.setBusesLayout (layout);
+    processor->setBusesLayout (layout);
 
-    setParameter (processor, GateParameters::threshold, GateSettings::threshold);
-    setParameter (processor, GateParameters::attack, GateSettings::attack);
-    setParameter (processor, GateParameters::hold, GateSettings::hold);
-    setParameter (processor, GateParameters::release, GateSettings::release);
-    setParameter (processor, GateParameters::range, GateSettings::range);
-    setParameter (processor, GateParameters::scHpf, filterOn ? GateSettings::filterOnHz : GateSettings::filterOffHz);
-    processor.prepareToPlay (sampleRate, blockSize);
-
-    juce::MidiBuffer midi;
-    runBlocks (state, numChannels, [&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
+    setParameter (*processor, GateParameters::threshold, GateSettings::threshold);
+    setParameter (*processor, GateParameters::attack, GateSettings::attack);
+    setParameter (*processor, GateParameters::hold, GateSettings::hold);
+    setParameter (*processor, GateParameters::release, GateSettings::release);
+    setParameter (*processor, GateParameters::range, GateSettings::range);
+    setParameter (*processor, GateParameters::scHpf, filterOn ? GateSettings::filterOnHz : GateSettings::filterOffHz);
+    processor->prepareToPlay (sampleRate, blockSize);
+    return processor;
 }
 
-// The gain computation alone, as the processor runs it once a block: the
-// frame, the lookahead, the meters and the gain conversion are not in it.
+// The whole frame a host calls: heartbeat, denormal guard, meters, gate,
+// lookahead and the bypass crossfade's checks.
+void processBlock (benchmark::State& state)
+{
+    const auto processor = makeGate (state);
+    juce::MidiBuffer midi;
+    runBlocks (state, static_cast<int> (state.range (2)), [&] (juce::AudioBuffer<float>& block) { processor->processBlock (block, midi); });
+}
+
+// A gate on each track of a project, without a host: the time per frame of
+// one gate, and the heap that each gate of ours takes once prepared. The
+// first gate, made before counting, keeps what a process holds once for all
+// of them (the log, the watchdog) out of the count.
+void project (benchmark::State& state)
+{
+    const auto first = makeGate (state);
+    const auto heapBefore = qo::bench::heapInUse();
+    std::vector<std::unique_ptr<Processor>> gates;
+    for (int k = 0; k < projectTracks; ++k)
+        gates.push_back (makeGate (state));
+
+    juce::MidiBuffer midi;
+    runBlocksOnEach (state, static_cast<int> (state.range (2)), gates, heapBefore,
+                     [&] (std::unique_ptr<Processor>& gate, juce::AudioBuffer<float>& block) { gate->processBlock (block, midi); });
+}
+
+// The gain computation alone, as the processor runs it once a block, with
+// the input meter it measures on the way: the frame, the lookahead, the
+// output meter and the gain conversion are not in it.
 void gainComputer (benchmark::State& state)
 {
     const auto filterOn = state.range (1) != 0;
@@ -60,11 +85,14 @@ void gainComputer (benchmark::State& state)
 
     runBlocks (state, numChannels, [&] (juce::AudioBuffer<float>& block)
     {
+        qo::plugins::quellor::ChannelPair::Levels inputLevels;
         computer.setParameters (parameters);
-        benchmark::DoNotOptimize (computer.process (block.getReadPointer (0), block.getReadPointer (numChannels - 1), gainsDb.data(), block.getNumSamples()));
+        benchmark::DoNotOptimize (computer.process (block.getReadPointer (0), block.getReadPointer (numChannels - 1), gainsDb.data(), block.getNumSamples(), inputLevels));
+        benchmark::DoNotOptimize (inputLevels);
     });
 }
 } // namespace
 
 BENCHMARK (processBlock)->Apply (gateCases);
+BENCHMARK (project)->Apply (projectCase);
 BENCHMARK (gainComputer)->Apply (gateCases);

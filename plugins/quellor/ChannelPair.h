@@ -32,6 +32,16 @@ public:
     friend ChannelPair operator* (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_mul_ps (a.lanes, b.lanes)); }
 
     friend ChannelPair abs (ChannelPair a) noexcept { return ChannelPair (_mm_andnot_ps (_mm_set1_ps (-0.0f), a.lanes)); }
+    friend ChannelPair max (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_max_ps (a.lanes, b.lanes)); }
+    friend ChannelPair min (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_min_ps (a.lanes, b.lanes)); }
+
+    // Each lane of ifGreater where a's lane is greater than b's, else of
+    // otherwise: a choice without a branch, for choices no branch foresees.
+    friend ChannelPair whereGreater (ChannelPair a, ChannelPair b, ChannelPair ifGreater, ChannelPair otherwise) noexcept
+    {
+        const auto greater = _mm_cmpgt_ps (a.lanes, b.lanes);
+        return ChannelPair (_mm_or_ps (_mm_and_ps (greater, ifGreater.lanes), _mm_andnot_ps (greater, otherwise.lanes)));
+    }
 
     // Lanes that are not a number, infinite or subnormal become 0.
     friend ChannelPair normalOrZero (ChannelPair a) noexcept
@@ -58,6 +68,14 @@ private:
     friend ChannelPair operator* (ChannelPair a, ChannelPair b) noexcept { return { a.lanes[0] * b.lanes[0], a.lanes[1] * b.lanes[1] }; }
 
     friend ChannelPair abs (ChannelPair a) noexcept { return { std::abs (a.lanes[0]), std::abs (a.lanes[1]) }; }
+    // As maxps and minps: the second lane's value when either is not a number.
+    friend ChannelPair max (ChannelPair a, ChannelPair b) noexcept { return { a.lanes[0] > b.lanes[0] ? a.lanes[0] : b.lanes[0], a.lanes[1] > b.lanes[1] ? a.lanes[1] : b.lanes[1] }; }
+    friend ChannelPair min (ChannelPair a, ChannelPair b) noexcept { return { a.lanes[0] < b.lanes[0] ? a.lanes[0] : b.lanes[0], a.lanes[1] < b.lanes[1] ? a.lanes[1] : b.lanes[1] }; }
+
+    friend ChannelPair whereGreater (ChannelPair a, ChannelPair b, ChannelPair ifGreater, ChannelPair otherwise) noexcept
+    {
+        return { a.lanes[0] > b.lanes[0] ? ifGreater.lanes[0] : otherwise.lanes[0], a.lanes[1] > b.lanes[1] ? ifGreater.lanes[1] : otherwise.lanes[1] };
+    }
 
     friend ChannelPair normalOrZero (ChannelPair a) noexcept
     {

@@ -34,8 +34,10 @@ float EnvelopeFollower::coefficient (float ms, double sampleRate) noexcept
 
 void EnvelopeFollower::updateCoefficients() noexcept
 {
-    attackCoef = coefficient (attackMs, sampleRate);
-    releaseCoef = coefficient (releaseMs, sampleRate);
+    const auto attack = coefficient (attackMs, sampleRate), release = coefficient (releaseMs, sampleRate);
+    attackCoef = ChannelPair (attack);
+    releaseCoef = ChannelPair (release);
+    attackIsFaster = attack <= release;
 }
 
 } // namespace qo::plugins::quellor

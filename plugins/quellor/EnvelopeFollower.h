@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChannelPair.h"
+
 namespace qo::plugins::quellor
 {
 
@@ -9,23 +11,35 @@ class EnvelopeFollower final
 public:
     void prepare (double newSampleRate) noexcept;
     void setTimes (float newAttackMs, float newReleaseMs) noexcept;
-    void reset (float newState) noexcept { state = newState; }
+    void reset (float newState) noexcept { state = ChannelPair (newState); }
 
     // Relies on the caller's flush-to-zero mode, and on x being zero rather
     // than subnormal: a state landing on x would keep it.
-    float process (float x) noexcept
+    float process (float x) noexcept { return process (ChannelPair (x)).first(); }
+
+    // The same step with one value in both lanes, as the gate's loop holds
+    // its level and its gain: in a vector register a choice between two
+    // states stays a branch, where a float would go through a conditional
+    // move, and its trip to an integer register and back, on every step.
+    ChannelPair process (ChannelPair x) noexcept
     {
-        const auto coef = x > state ? attackCoef : releaseCoef;
-        const auto next = x + (state - x) * coef;
+        // x + (state - x) * (x > state ? attackCoef : releaseCoef), to the bit:
+        // rounding keeps the order of products, so with the faster attack a
+        // rising input's product (negative) is the larger of the two. The
+        // maximum takes the comparison out of the chain from state to state,
+        // and the guesswork out of a choice that noise makes at random.
+        const auto toState = state - x;
+        const auto rising = toState * attackCoef, falling = toState * releaseCoef;
+        const auto next = x + (attackIsFaster ? max (rising, falling) : min (rising, falling));
 
         // With long times at high rates a step can become too small to move the
         // float, far enough from x (half a dB and more for the gain) to matter;
         // the state lands on x instead of stopping short of it for good.
-        state = next == state ? x : next;
+        state = next.first() == state.first() ? x : next;
         return state;
     }
 
-    float getState() const noexcept { return state; }
+    float getState() const noexcept { return state.first(); }
 
     // exp (-1 / (ms * 0.001 * sampleRate)), or 0 (follow at once) when either is not positive.
     static float coefficient (float ms, double sampleRate) noexcept;
@@ -35,8 +49,9 @@ private:
 
     double sampleRate = 0.0;
     float attackMs = 0.0f, releaseMs = 0.0f;
-    float attackCoef = 0.0f, releaseCoef = 0.0f;
-    float state = 0.0f;
+    ChannelPair attackCoef, releaseCoef;
+    bool attackIsFaster = true; // attackCoef <= releaseCoef
+    ChannelPair state;
 };
 
 } // namespace qo::plugins::quellor

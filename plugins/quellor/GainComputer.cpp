@@ -29,6 +29,7 @@ namespace
 void GainComputer::prepare (double newSampleRate, const Parameters& parameters) noexcept
 {
     sampleRate = newSampleRate;
+    filterMixStep = static_cast<float> (1.0 / (sampleRate * filterFadeSeconds));
 
     sidechainFilter.prepare (sampleRate);
     sidechainFilter.setCutoff (sidechainCutoff (parameters.scHpfHz, sampleRate));
@@ -53,7 +54,6 @@ void GainComputer::setParameters (const Parameters& parameters) noexcept
     gainSmoother.setTimes (parameters.attackMs, parameters.releaseMs);
     rangeDb = parameters.rangeDb;
     holdSamples = std::max (0, static_cast<int> (std::round (static_cast<double> (parameters.holdMs) * 0.001 * sampleRate)));
-    filterMixStep = static_cast<float> (1.0 / (sampleRate * filterFadeSeconds));
     filterMixTarget = 0.0f;
 
     const auto filterOn = parameters.scHpfHz > filterOffUpToHz;
@@ -69,17 +69,17 @@ void GainComputer::setParameters (const Parameters& parameters) noexcept
     filterWasOn = filterOn;
 }
 
-float GainComputer::process (const float* left, const float* right, float* gainsDb, int numFrames) noexcept
+float GainComputer::process (const float* left, const float* right, float* gainsDb, int numFrames, ChannelPair::Levels& inputLevels) noexcept
 {
     if (! juce::exactlyEqual (filterMix, filterMixTarget))
-        return processAs<Detection::fading> (left, right, gainsDb, numFrames);
+        return processAs<Detection::fading> (left, right, gainsDb, numFrames, inputLevels);
 
-    return filterMix > 0.0f ? processAs<Detection::filtered> (left, right, gainsDb, numFrames)
-                            : processAs<Detection::direct> (left, right, gainsDb, numFrames);
+    return filterMix > 0.0f ? processAs<Detection::filtered> (left, right, gainsDb, numFrames, inputLevels)
+                            : processAs<Detection::direct> (left, right, gainsDb, numFrames, inputLevels);
 }
 
 template <GainComputer::Detection detection>
-float GainComputer::processAs (const float* left, const float* right, float* gainsDb, int numFrames) noexcept
+float GainComputer::processAs (const float* left, const float* right, float* gainsDb, int numFrames, ChannelPair::Levels& inputLevels) noexcept
 {
     // Local copies: the compiler cannot tell the audio from the members, and
     // would otherwise store and reload every state on every sample.
@@ -93,14 +93,19 @@ float GainComputer::processAs (const float* left, const float* right, float* gai
     const auto mixTarget = filterMixTarget;
     const auto mixStep = filterMixStep;
     auto mix = filterMix;
-    auto lastDb = lastGainDb;
+    auto lastDb = ChannelPair (lastGainDb);
+    const auto resolution = ChannelPair (gainResolutionDb);
     auto lowest = 0.0f;
+    auto levels = inputLevels;
 
     for (int i = 0; i < numFrames; ++i)
     {
+        const auto frame = ChannelPair (left[i], right[i]);
+        levels.add (frame);
+
         // A sample that is not a normal number would stay in the filter and the
         // detector for good, or keep the gate shut; the detector hears silence instead.
-        const auto heard = normalOrZero (ChannelPair (left[i], right[i]));
+        const auto heard = normalOrZero (frame);
 
         auto detectorInput = heard;
         if constexpr (detection == Detection::filtered)
@@ -116,16 +121,16 @@ float GainComputer::processAs (const float* left, const float* right, float* gai
         }
 
         const auto magnitudes = abs (detectorInput);
-        const auto detected = level.process (std::max (magnitudes.first(), magnitudes.second()));
+        const auto detected = level.process (ChannelPair (std::max (magnitudes.first(), magnitudes.second()))).first();
         const auto target = machine.step (threshold.isAbove (detected), threshold.isBelow (detected), smoother.getState(), range, hold);
-        const auto gainDb = smoother.process (target);
-        lowest = std::min (lowest, gainDb);
+        const auto gainDb = smoother.process (ChannelPair (target));
+        lowest = std::min (lowest, gainDb.first());
 
         // Smaller gain moves keep the previous gain, as the audio gets it.
-        if (std::abs (gainDb - lastDb) > gainResolutionDb)
-            lastDb = gainDb;
-
-        gainsDb[i] = lastDb;
+        // Slow moves pass the resolution at uneven steps, a pattern a branch
+        // would keep guessing wrong.
+        lastDb = whereGreater (abs (gainDb - lastDb), resolution, gainDb, lastDb);
+        gainsDb[i] = lastDb.first();
     }
 
     sidechainFilter = filter;
@@ -133,7 +138,8 @@ float GainComputer::processAs (const float* left, const float* right, float* gai
     gainSmoother = smoother;
     gate = machine;
     filterMix = mix;
-    lastGainDb = lastDb;
+    lastGainDb = lastDb.first();
+    inputLevels = levels;
     return lowest;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChannelPair.h"
 #include "EnvelopeFollower.h"
 #include "GateStateMachine.h"
 #include "LevelThreshold.h"
@@ -29,8 +30,10 @@ public:
 
     // The gain of each frame in dB into gainsDb, and returns the lowest. A mono
     // signal passes its channel as both. Relies on the caller's flush-to-zero
-    // mode.
-    float process (const float* left, const float* right, float* gainsDb, int numFrames) noexcept;
+    // mode. Adds the frames to inputLevels on the way: the gate's chain of
+    // steps leaves the core time for it, where a pass of its own would cost
+    // a chain of sums.
+    float process (const float* left, const float* right, float* gainsDb, int numFrames, ChannelPair::Levels& inputLevels) noexcept;
 
 private:
     // What the detector hears: the input, the filtered input, or a fade between them.
@@ -42,9 +45,10 @@ private:
     };
 
     template <Detection detection>
-    float processAs (const float* left, const float* right, float* gainsDb, int numFrames) noexcept;
+    float processAs (const float* left, const float* right, float* gainsDb, int numFrames, ChannelPair::Levels& inputLevels) noexcept;
 
     double sampleRate = 44100.0;
+    float filterMixStep = 0.0f; // the fade's step per frame
     StateVariableFilter sidechainFilter;
     EnvelopeFollower detector, gainSmoother;
     LevelThreshold levelThreshold;
@@ -53,7 +57,7 @@ private:
     // From the parameters, constant over a block.
     float rangeDb = 0.0f;
     int holdSamples = 0;
-    float filterMixTarget = 0.0f, filterMixStep = 0.0f;
+    float filterMixTarget = 0.0f;
 
     bool filterWasOn = false;
     float filterMix = 0.0f;

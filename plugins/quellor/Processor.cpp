@@ -109,13 +109,11 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     auto* right = buffer.getWritePointer (numChannels - 1);
     auto* gains = sampleGains.data();
 
-    ChannelPair::Levels inputLevels, outputLevels;
-    inputLevels.addFrames (left, right, numSamples);
-
     // The gain never depends on the delayed audio, so it is worked out for the
     // whole block first, where nothing else holds up its long chain of states.
+    ChannelPair::Levels inputLevels, outputLevels;
     gainComputer.setParameters (currentParameters());
-    const auto lowestGainDb = gainComputer.process (left, right, gains, numSamples);
+    const auto lowestGainDb = gainComputer.process (left, right, gains, numSamples, inputLevels);
     const auto highestGainDb = juce::FloatVectorOperations::findMaximum (gains, numSamples);
     GainMath::dbToGains (gains, numSamples);
 

@@ -37,11 +37,12 @@ std::vector<float> gainsOf (GainComputer& computer, std::initializer_list<Tone> 
     }
 
     gains.resize (left.size());
+    ChannelPair::Levels levels;
     const juce::ScopedNoDenormals noDenormals;
     for (std::size_t start = 0; start < left.size(); start += 512)
     {
         const auto length = static_cast<int> (std::min<std::size_t> (512, left.size() - start));
-        computer.process (left.data() + start, (mono ? left : right).data() + start, gains.data() + start, length);
+        computer.process (left.data() + start, (mono ? left : right).data() + start, gains.data() + start, length, levels);
     }
     return gains;
 }
@@ -104,8 +105,9 @@ TEST (GainComputer, HoldsThenReleasesAndReportsTheLowestGain)
     gainsOf (computer, { { 1000.0, -20.0f, 0.1 } });
 
     std::vector<float> silence (static_cast<std::size_t> (2.0 * sampleRate), 0.0f), gains (silence.size());
+    ChannelPair::Levels levels;
     const juce::ScopedNoDenormals noDenormals;
-    const auto lowest = computer.process (silence.data(), silence.data(), gains.data(), static_cast<int> (silence.size()));
+    const auto lowest = computer.process (silence.data(), silence.data(), gains.data(), static_cast<int> (silence.size()), levels);
 
     const auto at = [&] (double seconds) { return gains[static_cast<std::size_t> (seconds * sampleRate)]; };
     EXPECT_NEAR (at (0.09), 0.0f, 0.001f) << "still held";

@@ -75,6 +75,59 @@ TEST (GateDsp, EnvelopeCoefficients)
     EXPECT_EQ (instant.process (0.125f), 0.125f);
 }
 
+// Each step is the plain formula, x + (state - x) * (x > state ? attack : release),
+// landing on x when it cannot move, to the bit: with the attack faster than
+// the release (the detector, most settings), slower (a 50 ms attack with a
+// 5 ms release), the two equal, and an instant attack.
+TEST (GateDsp, EnvelopeStepIsThePlainFormulaToTheBit)
+{
+    struct Row
+    {
+        const char* name;
+        float attackMs, releaseMs;
+    };
+
+    const Row rows[] = {
+        { "detector", 0.1f, 2.0f },
+        { "attack slower than release", 50.0f, 5.0f },
+        { "equal times", 5.0f, 5.0f },
+        { "instant attack", 0.0f, 200.0f },
+    };
+
+    // Under flush-to-zero, as the gate runs it.
+    juce::ScopedNoDenormals noDenormals;
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        EnvelopeFollower envelope;
+        envelope.prepare (sampleRate);
+        envelope.setTimes (row.attackMs, row.releaseMs);
+        envelope.reset (-80.0f);
+
+        const auto attack = EnvelopeFollower::coefficient (row.attackMs, sampleRate);
+        const auto release = EnvelopeFollower::coefficient (row.releaseMs, sampleRate);
+        auto expected = -80.0f;
+        auto firstMismatch = -1;
+
+        // Steps between 0 and -80, as the gain smoother takes them, then a noisy
+        // level around 0.1, as the detector hears it.
+        juce::Random random (7);
+        for (int i = 0; i < 4 * static_cast<int> (sampleRate) && firstMismatch < 0; ++i)
+        {
+            const auto x = i < 2 * static_cast<int> (sampleRate) ? ((i / 9000) % 2 == 0 ? 0.0f : -80.0f)
+                                                                   : 0.1f * random.nextFloat();
+            const auto next = x + (expected - x) * (x > expected ? attack : release);
+            expected = next == expected ? x : next;
+
+            if (envelope.process (x) != expected)
+                firstMismatch = i;
+        }
+
+        EXPECT_EQ (firstMismatch, -1);
+    }
+}
+
 // One pass through every transition, with a hold of three samples and the
 // range at -60 dB.
 TEST (GateDsp, StateMachineTransitions)
