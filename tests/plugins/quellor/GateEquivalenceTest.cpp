@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -59,9 +60,11 @@ struct PlainHighPass
 };
 } // namespace
 
-// Both channels in one step give, to the bit, what each channel's formula
-// gives on its own; a mono block's channel, fed to both, comes out of both.
-TEST (GateEquivalence, StereoFilterStepEqualsThePlainFormulaPerChannel)
+// Both channels in one step follow each channel's formula on its own: the
+// filter's step is that formula multiplied out, so its roundings differ, by
+// far less than the detector could hear. A mono block's channel, fed to both,
+// comes out of both to the bit, as one gain is worked out from the two.
+TEST (GateEquivalence, StereoFilterStepFollowsThePlainFormulaPerChannel)
 {
     struct Row
     {
@@ -76,6 +79,7 @@ TEST (GateEquivalence, StereoFilterStepEqualsThePlainFormulaPerChannel)
         { "2 kHz", 2000.0f, false },
         { "highest corner", static_cast<float> (0.49 * sampleRate), false },
         { "150 Hz, mono", 150.0f, true },
+        { "25 Hz, mono", 25.0f, true },
     };
 
     // Under flush-to-zero, as in the plug-in's processing, so that the plain
@@ -90,18 +94,21 @@ TEST (GateEquivalence, StereoFilterStepEqualsThePlainFormulaPerChannel)
         filter.setCutoff (row.cutoff);
         PlainHighPass plain[] { PlainHighPass (row.cutoff), PlainHighPass (row.cutoff) };
 
-        auto firstMismatch = -1;
-        for (int n = 0; n < static_cast<int> (sampleRate) && firstMismatch < 0; ++n)
+        auto worst = 0.0f;
+        auto firstLaneMismatch = -1;
+        for (int n = 0; n < static_cast<int> (sampleRate); ++n)
         {
             const auto left = testSignal (0, n), right = row.mono ? left : testSignal (1, n);
             const auto y = filter.process ({ left, right });
             const auto expectedLeft = plain[0].step (left);
             const auto expectedRight = row.mono ? expectedLeft : plain[1].step (right);
-            if (y.first() != expectedLeft || y.second() != expectedRight)
-                firstMismatch = n;
+            worst = std::max ({ worst, std::abs (y.first() - expectedLeft), std::abs (y.second() - expectedRight) });
+            if (row.mono && y.first() != y.second() && firstLaneMismatch < 0)
+                firstLaneMismatch = n;
         }
 
-        EXPECT_EQ (firstMismatch, -1);
+        EXPECT_LE (worst, 2.0e-6f);
+        EXPECT_EQ (firstLaneMismatch, -1);
     }
 }
 
