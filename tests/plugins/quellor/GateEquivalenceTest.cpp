@@ -24,9 +24,9 @@ constexpr double sampleRate = 48000.0;
 
 // Bursts of two tones over a noise floor and a hum, different on each
 // channel: the gate opens and closes and the filter has work to do.
-float testSignal (int channel, int n)
+float testSignal (int channel, int n, double rate = sampleRate)
 {
-    const auto t = n / sampleRate;
+    const auto t = n / rate;
     const auto burst = std::fmod (t, 0.2) < 0.07 ? 0.6 : 0.0;
     const auto tone = burst * std::sin (juce::MathConstants<double>::twoPi * (channel == 0 ? 900.0 : 1300.0) * t);
     const auto hum = 0.03 * std::sin (juce::MathConstants<double>::twoPi * 50.0 * t + channel);
@@ -184,9 +184,9 @@ TEST (GateEquivalence, MetersEqualSeparatePassesOverEachBlock)
 
 // The whole path against the reference, which keeps a dry copy and a dry delay
 // of its own: bypass fades in and out at block edges and within one prepared
-// block, blocks of every size, mono and stereo, parameters moving. Every
-// block's lowest gain is the reference's to the bit (no decision differs) and
-// every sample within 1e-5.
+// block, blocks of every size, mono and stereo, rates from 22.05 to 192 kHz,
+// parameters moving. Every block's lowest gain is the reference's to the bit
+// (no decision differs) and every sample within 1e-5.
 TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
 {
     struct Change
@@ -201,6 +201,7 @@ TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
         const char* name;
         int channels, preparedSize;
         std::vector<int> blockSizes; // taken in turn
+        double rate = sampleRate;
     };
 
     const Row rows[] = {
@@ -209,6 +210,10 @@ TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
         { "stereo, prepared 64", 2, 64, { 64, 17, 1, 63 } },
         { "stereo, prepared 4096", 2, 4096, { 4096, 1000, 32 } },
         { "mono, prepared 64", 1, 64, { 64, 5, 1 } },
+        { "stereo at 44.1 kHz, prepared 512", 2, 512, { 512, 64, 441, 1 }, 44100.0 },
+        { "mono at 96 kHz, prepared 256", 1, 256, { 256, 32, 7 }, 96000.0 },
+        { "stereo at 192 kHz, prepared 1024", 2, 1024, { 1024, 128, 1000 }, 192000.0 },
+        { "stereo at 22.05 kHz, prepared 128", 2, 128, { 128, 16, 3 }, 22050.0 },
     };
 
     const Change changes[] = {
@@ -254,13 +259,13 @@ TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
         };
 
         applyChanges (0);
-        gate.prepare (sampleRate, row.preparedSize);
-        reference.prepare (sampleRate, row.preparedSize, settings);
+        gate.prepare (row.rate, row.preparedSize);
+        reference.prepare (row.rate, row.preparedSize, settings);
 
         std::string firstMismatch;
         auto worst = 0.0f;
         int position = 0;
-        for (int b = 0; b < 200 && position < 3 * static_cast<int> (sampleRate) && firstMismatch.empty(); ++b)
+        for (int b = 0; b < 200 && position < 3 * static_cast<int> (row.rate) && firstMismatch.empty(); ++b)
         {
             if (b > 0)
                 applyChanges (b);
@@ -269,7 +274,7 @@ TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
             juce::AudioBuffer<float> output (row.channels, size), expected (row.channels, size);
             for (int c = 0; c < row.channels; ++c)
                 for (int i = 0; i < size; ++i)
-                    output.setSample (c, i, testSignal (c, position + i));
+                    output.setSample (c, i, testSignal (c, position + i, row.rate));
             expected.makeCopyOf (output);
             position += size;
 
