@@ -35,6 +35,9 @@ public:
     friend ChannelPair max (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_max_ps (a.lanes, b.lanes)); }
     friend ChannelPair min (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_min_ps (a.lanes, b.lanes)); }
 
+    // The larger of the two channels in both lanes (the second's when either is not a number).
+    ChannelPair larger() const noexcept { return ChannelPair (_mm_max_ps (lanes, _mm_shuffle_ps (lanes, lanes, _MM_SHUFFLE (2, 3, 0, 1)))); }
+
     // Each lane of ifGreater where a's lane is greater than b's, else of
     // otherwise: a choice without a branch, for choices no branch foresees.
     friend ChannelPair whereGreater (ChannelPair a, ChannelPair b, ChannelPair ifGreater, ChannelPair otherwise) noexcept
@@ -53,6 +56,8 @@ public:
     }
 
 private:
+    friend class StateVariableFilter;
+
     explicit ChannelPair (__m128 v) noexcept : lanes (v) {}
 
     __m128 lanes;
@@ -72,6 +77,8 @@ private:
     friend ChannelPair max (ChannelPair a, ChannelPair b) noexcept { return { a.lanes[0] > b.lanes[0] ? a.lanes[0] : b.lanes[0], a.lanes[1] > b.lanes[1] ? a.lanes[1] : b.lanes[1] }; }
     friend ChannelPair min (ChannelPair a, ChannelPair b) noexcept { return { a.lanes[0] < b.lanes[0] ? a.lanes[0] : b.lanes[0], a.lanes[1] < b.lanes[1] ? a.lanes[1] : b.lanes[1] }; }
 
+    ChannelPair larger() const noexcept { return ChannelPair (lanes[0] > lanes[1] ? lanes[0] : lanes[1]); }
+
     friend ChannelPair whereGreater (ChannelPair a, ChannelPair b, ChannelPair ifGreater, ChannelPair otherwise) noexcept
     {
         return { a.lanes[0] > b.lanes[0] ? ifGreater.lanes[0] : otherwise.lanes[0], a.lanes[1] > b.lanes[1] ? ifGreater.lanes[1] : otherwise.lanes[1] };
@@ -83,6 +90,8 @@ private:
     }
 
 private:
+    friend class StateVariableFilter;
+
     float lanes[2];
 #endif
 };

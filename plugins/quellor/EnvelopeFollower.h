@@ -39,6 +39,22 @@ public:
         return state;
     }
 
+    // The same step, to the bit, for an input that seldom crosses the state,
+    // as the gain's target does: there a branch is foreseen, and choosing the
+    // coefficient by it leaves the chain from state to state one subtraction,
+    // one multiplication and one addition.
+    ChannelPair processSteady (ChannelPair x) noexcept
+    {
+        const auto toState = state - x;
+        ChannelPair next;
+        if (x.first() > state.first())
+            next = x + toState * attackCoef;
+        else
+            next = x + toState * releaseCoef;
+        state = next.first() == state.first() ? x : next;
+        return state;
+    }
+
     float getState() const noexcept { return state.first(); }
 
     // exp (-1 / (ms * 0.001 * sampleRate)), or 0 (follow at once) when either is not positive.

@@ -110,8 +110,8 @@ float GainComputer::processAs (const float* left, const float* right, float* gai
         auto detectorInput = heard;
         if constexpr (detection == Detection::filtered)
         {
-            // The fade's formula at its end, where the factor is 1 and exact.
-            detectorInput = heard + (filter.process (heard) - heard);
+            // The fade's end: the filtered signal alone.
+            detectorInput = filter.process (heard);
         }
         else if constexpr (detection == Detection::fading)
         {
@@ -120,10 +120,9 @@ float GainComputer::processAs (const float* left, const float* right, float* gai
                 detectorInput = heard + (filter.process (heard) - heard) * ChannelPair (mix);
         }
 
-        const auto magnitudes = abs (detectorInput);
-        const auto detected = level.process (ChannelPair (std::max (magnitudes.first(), magnitudes.second()))).first();
+        const auto detected = level.process (abs (detectorInput).larger()).first();
         const auto target = machine.step (threshold.isAbove (detected), threshold.isBelow (detected), smoother.getState(), range, hold);
-        const auto gainDb = smoother.process (ChannelPair (target));
+        const auto gainDb = smoother.processSteady (ChannelPair (target));
         lowest = std::min (lowest, gainDb.first());
 
         // Smaller gain moves keep the previous gain, as the audio gets it.

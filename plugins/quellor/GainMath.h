@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace qo::plugins::quellor
 {
@@ -51,9 +52,20 @@ struct GainMath final
         const auto lowest = _mm_set1_ps (-126.0f), highest = _mm_set1_ps (127.0f);
         const auto one = _mm_set1_ps (1.0f);
         const auto bias = _mm_set1_epi32 (127);
+        // An open or closed gate holds its gain for long stretches: four values
+        // as the last four convert as those did, and are not worked out again.
+        auto lastDb = _mm_set1_ps (std::numeric_limits<float>::quiet_NaN()), lastGains = lastDb;
         for (; i + 4 <= numValues; i += 4)
         {
-            const auto t = _mm_max_ps (_mm_min_ps (_mm_mul_ps (_mm_loadu_ps (values + i), toT), highest), lowest);
+            const auto db = _mm_loadu_ps (values + i);
+            if (_mm_movemask_ps (_mm_cmpeq_ps (db, lastDb)) == 0xf)
+            {
+                _mm_storeu_ps (values + i, lastGains);
+                continue;
+            }
+
+            lastDb = db;
+            const auto t = _mm_max_ps (_mm_min_ps (_mm_mul_ps (db, toT), highest), lowest);
             // Truncation rounds a negative t up; the comparison's all-ones lane is -1.
             auto whole = _mm_cvttps_epi32 (t);
             whole = _mm_add_epi32 (whole, _mm_castps_si128 (_mm_cmpgt_ps (_mm_cvtepi32_ps (whole), t)));
@@ -68,7 +80,8 @@ struct GainMath final
             const auto fraction = _mm_add_ps (one, p);
 
             const auto scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (whole, bias), 23));
-            _mm_storeu_ps (values + i, _mm_mul_ps (fraction, scale));
+            lastGains = _mm_mul_ps (fraction, scale);
+            _mm_storeu_ps (values + i, lastGains);
         }
 #endif
         for (; i < numValues; ++i)

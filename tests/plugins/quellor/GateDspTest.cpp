@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <string>
 
 using namespace qo::plugins::quellor;
 
@@ -78,7 +79,8 @@ TEST (GateDsp, EnvelopeCoefficients)
 // Each step is the plain formula, x + (state - x) * (x > state ? attack : release),
 // landing on x when it cannot move, to the bit: with the attack faster than
 // the release (the detector, most settings), slower (a 50 ms attack with a
-// 5 ms release), the two equal, and an instant attack.
+// 5 ms release), the two equal, and an instant attack; both the step without
+// a branch and the steady one.
 TEST (GateDsp, EnvelopeStepIsThePlainFormulaToTheBit)
 {
     struct Row
@@ -97,34 +99,37 @@ TEST (GateDsp, EnvelopeStepIsThePlainFormulaToTheBit)
     // Under flush-to-zero, as the gate runs it.
     juce::ScopedNoDenormals noDenormals;
 
-    for (const auto& row : rows)
+    for (const auto steady : { false, true })
     {
-        SCOPED_TRACE (row.name);
-        EnvelopeFollower envelope;
-        envelope.prepare (sampleRate);
-        envelope.setTimes (row.attackMs, row.releaseMs);
-        envelope.reset (-80.0f);
-
-        const auto attack = EnvelopeFollower::coefficient (row.attackMs, sampleRate);
-        const auto release = EnvelopeFollower::coefficient (row.releaseMs, sampleRate);
-        auto expected = -80.0f;
-        auto firstMismatch = -1;
-
-        // Steps between 0 and -80, as the gain smoother takes them, then a noisy
-        // level around 0.1, as the detector hears it.
-        juce::Random random (7);
-        for (int i = 0; i < 4 * static_cast<int> (sampleRate) && firstMismatch < 0; ++i)
+        for (const auto& row : rows)
         {
-            const auto x = i < 2 * static_cast<int> (sampleRate) ? ((i / 9000) % 2 == 0 ? 0.0f : -80.0f)
-                                                                   : 0.1f * random.nextFloat();
-            const auto next = x + (expected - x) * (x > expected ? attack : release);
-            expected = next == expected ? x : next;
+            SCOPED_TRACE (std::string (row.name) + (steady ? ", steady step" : ""));
+            EnvelopeFollower envelope;
+            envelope.prepare (sampleRate);
+            envelope.setTimes (row.attackMs, row.releaseMs);
+            envelope.reset (-80.0f);
 
-            if (envelope.process (x) != expected)
-                firstMismatch = i;
+            const auto attack = EnvelopeFollower::coefficient (row.attackMs, sampleRate);
+            const auto release = EnvelopeFollower::coefficient (row.releaseMs, sampleRate);
+            auto expected = -80.0f;
+            auto firstMismatch = -1;
+
+            // Steps between 0 and -80, as the gain smoother takes them, then a noisy
+            // level around 0.1, as the detector hears it.
+            juce::Random random (7);
+            for (int i = 0; i < 4 * static_cast<int> (sampleRate) && firstMismatch < 0; ++i)
+            {
+                const auto x = i < 2 * static_cast<int> (sampleRate) ? ((i / 9000) % 2 == 0 ? 0.0f : -80.0f) : 0.1f * random.nextFloat();
+                const auto next = x + (expected - x) * (x > expected ? attack : release);
+                expected = next == expected ? x : next;
+
+                const auto stepped = steady ? envelope.processSteady (ChannelPair (x)).first() : envelope.process (x);
+                if (stepped != expected)
+                    firstMismatch = i;
+            }
+
+            EXPECT_EQ (firstMismatch, -1);
         }
-
-        EXPECT_EQ (firstMismatch, -1);
     }
 }
 

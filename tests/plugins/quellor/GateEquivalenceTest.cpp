@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -23,9 +24,9 @@ constexpr double sampleRate = 48000.0;
 
 // Bursts of two tones over a noise floor and a hum, different on each
 // channel: the gate opens and closes and the filter has work to do.
-float testSignal (int channel, int n)
+float testSignal (int channel, int n, double rate = sampleRate)
 {
-    const auto t = n / sampleRate;
+    const auto t = n / rate;
     const auto burst = std::fmod (t, 0.2) < 0.07 ? 0.6 : 0.0;
     const auto tone = burst * std::sin (juce::MathConstants<double>::twoPi * (channel == 0 ? 900.0 : 1300.0) * t);
     const auto hum = 0.03 * std::sin (juce::MathConstants<double>::twoPi * 50.0 * t + channel);
@@ -59,9 +60,11 @@ struct PlainHighPass
 };
 } // namespace
 
-// Both channels in one step give, to the bit, what each channel's formula
-// gives on its own; a mono block's channel, fed to both, comes out of both.
-TEST (GateEquivalence, StereoFilterStepEqualsThePlainFormulaPerChannel)
+// Both channels in one step follow each channel's formula on its own: the
+// filter's step is that formula multiplied out, so its roundings differ, by
+// far less than the detector could hear. A mono block's channel, fed to both,
+// comes out of both to the bit, as one gain is worked out from the two.
+TEST (GateEquivalence, StereoFilterStepFollowsThePlainFormulaPerChannel)
 {
     struct Row
     {
@@ -76,6 +79,7 @@ TEST (GateEquivalence, StereoFilterStepEqualsThePlainFormulaPerChannel)
         { "2 kHz", 2000.0f, false },
         { "highest corner", static_cast<float> (0.49 * sampleRate), false },
         { "150 Hz, mono", 150.0f, true },
+        { "25 Hz, mono", 25.0f, true },
     };
 
     // Under flush-to-zero, as in the plug-in's processing, so that the plain
@@ -90,18 +94,21 @@ TEST (GateEquivalence, StereoFilterStepEqualsThePlainFormulaPerChannel)
         filter.setCutoff (row.cutoff);
         PlainHighPass plain[] { PlainHighPass (row.cutoff), PlainHighPass (row.cutoff) };
 
-        auto firstMismatch = -1;
-        for (int n = 0; n < static_cast<int> (sampleRate) && firstMismatch < 0; ++n)
+        auto worst = 0.0f;
+        auto firstLaneMismatch = -1;
+        for (int n = 0; n < static_cast<int> (sampleRate); ++n)
         {
             const auto left = testSignal (0, n), right = row.mono ? left : testSignal (1, n);
             const auto y = filter.process ({ left, right });
             const auto expectedLeft = plain[0].step (left);
             const auto expectedRight = row.mono ? expectedLeft : plain[1].step (right);
-            if (y.first() != expectedLeft || y.second() != expectedRight)
-                firstMismatch = n;
+            worst = std::max ({ worst, std::abs (y.first() - expectedLeft), std::abs (y.second() - expectedRight) });
+            if (row.mono && y.first() != y.second() && firstLaneMismatch < 0)
+                firstLaneMismatch = n;
         }
 
-        EXPECT_EQ (firstMismatch, -1);
+        EXPECT_LE (worst, 2.0e-6f);
+        EXPECT_EQ (firstLaneMismatch, -1);
     }
 }
 
@@ -177,9 +184,9 @@ TEST (GateEquivalence, MetersEqualSeparatePassesOverEachBlock)
 
 // The whole path against the reference, which keeps a dry copy and a dry delay
 // of its own: bypass fades in and out at block edges and within one prepared
-// block, blocks of every size, mono and stereo, parameters moving. Every
-// block's lowest gain is the reference's to the bit (no decision differs) and
-// every sample within 1e-5.
+// block, blocks of every size, mono and stereo, rates from 22.05 to 192 kHz,
+// parameters moving. Every block's lowest gain is the reference's to the bit
+// (no decision differs) and every sample within 1e-5.
 TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
 {
     struct Change
@@ -194,6 +201,7 @@ TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
         const char* name;
         int channels, preparedSize;
         std::vector<int> blockSizes; // taken in turn
+        double rate = sampleRate;
     };
 
     const Row rows[] = {
@@ -202,6 +210,10 @@ TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
         { "stereo, prepared 64", 2, 64, { 64, 17, 1, 63 } },
         { "stereo, prepared 4096", 2, 4096, { 4096, 1000, 32 } },
         { "mono, prepared 64", 1, 64, { 64, 5, 1 } },
+        { "stereo at 44.1 kHz, prepared 512", 2, 512, { 512, 64, 441, 1 }, 44100.0 },
+        { "mono at 96 kHz, prepared 256", 1, 256, { 256, 32, 7 }, 96000.0 },
+        { "stereo at 192 kHz, prepared 1024", 2, 1024, { 1024, 128, 1000 }, 192000.0 },
+        { "stereo at 22.05 kHz, prepared 128", 2, 128, { 128, 16, 3 }, 22050.0 },
     };
 
     const Change changes[] = {
@@ -247,13 +259,13 @@ TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
         };
 
         applyChanges (0);
-        gate.prepare (sampleRate, row.preparedSize);
-        reference.prepare (sampleRate, row.preparedSize, settings);
+        gate.prepare (row.rate, row.preparedSize);
+        reference.prepare (row.rate, row.preparedSize, settings);
 
         std::string firstMismatch;
         auto worst = 0.0f;
         int position = 0;
-        for (int b = 0; b < 200 && position < 3 * static_cast<int> (sampleRate) && firstMismatch.empty(); ++b)
+        for (int b = 0; b < 200 && position < 3 * static_cast<int> (row.rate) && firstMismatch.empty(); ++b)
         {
             if (b > 0)
                 applyChanges (b);
@@ -262,7 +274,7 @@ TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
             juce::AudioBuffer<float> output (row.channels, size), expected (row.channels, size);
             for (int c = 0; c < row.channels; ++c)
                 for (int i = 0; i < size; ++i)
-                    output.setSample (c, i, testSignal (c, position + i));
+                    output.setSample (c, i, testSignal (c, position + i, row.rate));
             expected.makeCopyOf (output);
             position += size;
 

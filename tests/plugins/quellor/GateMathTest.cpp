@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 using qo::plugins::quellor::GainMath;
@@ -44,6 +45,10 @@ TEST (GateMath, DbToGainsEqualsDbToGainToTheBit)
     // Around the ends of the exponent's range, where the clamp takes over.
     for (const auto edge : { -1000.0f, -758.6f, -758.5f, 764.6f, 764.7f, 1000.0f, -0.0f, 1.0e-30f })
         db.push_back (edge);
+    // Runs of one gain, as an open or a closed gate holds it, of lengths that
+    // end on and between groups of four, and a run that comes back.
+    for (const auto& [value, count] : { std::pair { 0.0f, 13 }, { -80.0f, 8 }, { -79.9f, 4 }, { -80.0f, 9 }, { -12.5f, 6 }, { 0.0f, 3 }, { -12.5f, 12 } })
+        db.insert (db.end(), static_cast<std::size_t> (count), value);
 
     for (const auto length : { 1, 3, 4, 5, 7, 512 })
     {
