@@ -8,12 +8,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 bash "$root/scripts/setup.sh" --windows
 source "$root/scripts/paths.sh"
+source "$root/scripts/wine.sh"
 
 build="$root/build-windows"
-export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all
-# No Mono or Gecko to install, no menu entries to write.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+qo_wine_prefix "$build/wine-prefix"
+trap '"$wine_bin/wineserver" -k 2>/dev/null || true' EXIT
 
 cmake -G Ninja -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/x86_64-w64-mingw32.cmake" \
     -DQO_JUCE_DIR="$qo_cache/juce-windows"

@@ -21,9 +21,10 @@ installer="$dist/Quellor-$version-Windows-x64-Setup.exe"
 [ -f "$installer" ] || exit 0
 windows="$root/build-windows"
 (
+    source "$root/scripts/wine.sh"
     # The build runs JUCE's manifest helper under Wine in a prefix of its own.
-    export WINEPREFIX="$windows/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-    trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+    qo_wine_prefix "$windows/wine-prefix"
+    trap '"$wine_bin/wineserver" -k 2>/dev/null || true' EXIT
     cmake --build "$windows" --target qo_host_tests
 )
 bash "$root/tests/packaging/WindowsInstallerTest.sh" "$installer" "$windows/out" "$windows/tests/qo_host_tests.exe" "$version"

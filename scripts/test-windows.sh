@@ -28,20 +28,11 @@ for shipped in "$build/out/Quellor.vst3/Contents/x86_64-win/Quellor.vst3" "$buil
         exit 1
     fi
 done
-wine_bin=/usr/lib/wine
+source "$root/scripts/wine.sh"
 # The build runs JUCE's manifest helper under Wine in a prefix of its own.
-export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all
-# No Mono or Gecko to install, no menu entries to write.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+qo_wine_prefix "$build/wine-prefix"
 cmake --build "$build"
 "$wine_bin/wineserver" -k 2>/dev/null || true
 
-tests=$(mktemp -d "${TMPDIR:-/tmp}/qo-wine-XXXXXX")
-# The home goes with the prefix, so Wine's links to the user's folders stay inside it.
-export WINEPREFIX="$tests/prefix" HOME="$tests/home"
-mkdir -p "$HOME"
-trap '"$wine_bin/wineserver" -k 2>/dev/null || true; rm -rf "$tests"' EXIT
-
-"$wine_bin/wine64" wineboot --init >/dev/null 2>&1
-"$wine_bin/wineserver" -w
+qo_throwaway_wine qo-wine
 "${run[@]}" ctest --test-dir "$build" --output-on-failure

@@ -13,16 +13,9 @@ fail() { echo "WindowsInstallerTest: $*" >&2; exit 1; }
 
 run=()
 [ -n "${DISPLAY:-}" ] || run=(xvfb-run -a -s "-screen 0 1600x1200x24")
-wine_bin=/usr/lib/wine
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/qo-installer-XXXXXX")
-export WINEPREFIX="$scratch/prefix" HOME="$scratch/home" WINEDEBUG=-all
-# No Mono or Gecko to install, no menu entries to write.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-mkdir -p "$HOME"
-trap '"$wine_bin/wineserver" -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
+source "$(dirname "$0")/../../scripts/wine.sh"
+qo_throwaway_wine qo-installer
 wine() { "$wine_bin/wine64" "$@"; }
-"$wine_bin/wine64" wineboot --init >/dev/null 2>&1
-"$wine_bin/wineserver" -w
 
 unix_path() { wine winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 appdata=$(unix_path "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')")
