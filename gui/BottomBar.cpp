@@ -1,6 +1,7 @@
 #include "BottomBar.h"
 
 #include "EmbeddedResources.h"
+#include "TooltipLayer.h"
 #include "core/ParameterFactory.h"
 #include "qo_Typography.h"
 
@@ -24,9 +25,14 @@ BottomBar::BottomBar (core::ProcessorBase& p, const Theme& t, const Branding& b)
       theme (t),
       branding (b),
       bypassToggle (std::make_unique<RoundToggle> (p.getStateManager(), core::ParameterFactory::bypassId, RoundToggle::Icon::Power, theme,
-                                                   branding.bypassTooltip))
+                                                   branding.bypassTooltip.in (Language::german)))
 {
     addAndMakeVisible (*bypassToggle);
+}
+
+void BottomBar::setLanguage (Language language)
+{
+    setTooltip (*bypassToggle, branding.bypassTooltip.in (language));
 }
 
 void BottomBar::resized()

@@ -19,6 +19,9 @@ class BottomBar final : public juce::Component
 public:
     BottomBar (core::ProcessorBase& processor, const Theme& theme, const Branding& branding);
 
+    // Speaks German until told otherwise.
+    void setLanguage (Language language);
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 

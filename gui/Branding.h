@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UiText.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace qo::gui
@@ -11,7 +13,7 @@ struct Branding
 {
     juce::Colour accent;
     juce::String caption;       // beside the version in the bottom bar
-    juce::String bypassTooltip;
+    UiText bypassTooltip;
     const char* productImage;   // embedded resource before the name in the header
     const char* makerLogo;      // embedded resource in the bottom bar
     juce::String makerName;     // stands in for the maker's logo when that is missing

@@ -27,6 +27,25 @@ namespace
 
         return tip;
     }
+
+    // Each language's word in the language file.
+    const char* const germanCode = "de";
+    const char* const englishCode = "en";
+
+    // replaceWithText writes a temporary file and moves it over the old one,
+    // so a crash never leaves half a setting behind. Failures are left for
+    // the next write.
+    void writeUserFile (const juce::File& file, const juce::String& text)
+    {
+        if (file != juce::File() && file.getParentDirectory().createDirectory())
+            file.replaceWithText (text);
+    }
+
+    // The file's text, or nothing when it is missing or a folder stands in its place.
+    juce::String readUserFile (const juce::File& file)
+    {
+        return file != juce::File() && file.existsAsFile() ? file.loadFileAsString() : juce::String();
+    }
 } // namespace
 
 EditorShell::EditorShell (core::ProcessorBase& p, const Branding& branding, int width, int height)
@@ -53,6 +72,9 @@ EditorShell::EditorShell (core::ProcessorBase& p, const Branding& branding, int 
     followBypass();
     addMouseListener (this, true);
     makeResizable();
+
+    language = savedLanguage();
+    showLanguage();
 
     const auto scale = initialScale();
     setSize (juce::roundToInt ((float) baseWidth * scale), juce::roundToInt ((float) baseHeight * scale));
@@ -95,6 +117,7 @@ void EditorShell::connectHeader()
     {
         setSize ((int) ((float) baseWidth * scale), (int) ((float) baseHeight * scale));
     };
+    header.onLanguageChosen = [this] (Language chosen) { chooseLanguage (chosen); };
 }
 
 // The scrim dims the content while the host bypasses the plug-in.
@@ -112,10 +135,7 @@ void EditorShell::followBypass()
 float EditorShell::initialScale() const
 {
     auto scale = juce::jlimit (minScale, maxScale, processor.getStateManager().getEditorScale());
-    const auto file = getScaleFile();
-    const auto fromFile = file != juce::File() && file.existsAsFile()
-                              ? (float) file.loadFileAsString().getDoubleValue()
-                              : 0.0f;
+    const auto fromFile = (float) readUserFile (getScaleFile()).getDoubleValue();
 
     if (fromFile >= 0.74f && fromFile <= 2.01f)
         scale = juce::jlimit (minScale, maxScale, fromFile);
@@ -154,25 +174,48 @@ EditorShell::~EditorShell()
     corner.reset();
 }
 
-juce::File EditorShell::getScaleFile() const
+juce::File EditorShell::userFile (const char* name) const
 {
     const auto folder = core::getPluginUserFolder (processor.getName());
-    return folder == juce::File() ? juce::File() : folder.getChildFile ("ui-scale.txt");
+    return folder == juce::File() ? juce::File() : folder.getChildFile (name);
+}
+
+juce::File EditorShell::getScaleFile() const
+{
+    return userFile ("ui-scale.txt");
 }
 
 void EditorShell::saveScaleFile()
 {
-    if (getWidth() <= 0)
-        return;
+    if (getWidth() > 0)
+        writeUserFile (getScaleFile(), juce::String ((double) ((float) getWidth() / (float) baseWidth), 4));
+}
 
-    const auto file = getScaleFile();
+juce::File EditorShell::getLanguageFile() const
+{
+    return userFile ("ui-language.txt");
+}
 
-    if (file == juce::File() || ! file.getParentDirectory().createDirectory())
-        return;
+// Anything but the English word, a missing file among it, keeps the German.
+Language EditorShell::savedLanguage() const
+{
+    return readUserFile (getLanguageFile()).trim() == englishCode ? Language::english : Language::german;
+}
 
-    // replaceWithText writes a temporary file and moves it over the old one,
-    // so a crash never leaves half a number behind.
-    file.replaceWithText (juce::String ((double) ((float) getWidth() / (float) baseWidth), 4));
+// Written at once rather than on closing, so a window opened before the
+// switch, and closed after it, cannot undo it.
+void EditorShell::chooseLanguage (Language chosen)
+{
+    language = chosen;
+    writeUserFile (getLanguageFile(), chosen == Language::english ? englishCode : germanCode);
+    showLanguage();
+    applyLanguage();
+}
+
+void EditorShell::showLanguage()
+{
+    header.setLanguage (language);
+    bottomBar.setLanguage (language);
 }
 
 void EditorShell::mouseEnter (const juce::MouseEvent& e)

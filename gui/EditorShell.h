@@ -7,6 +7,7 @@
 #include "PresetPanel.h"
 #include "Theme.h"
 #include "TooltipLayer.h"
+#include "UiText.h"
 #include "core/ProcessorBase.h"
 #include "qo_Typography.h"
 
@@ -25,6 +26,12 @@ public:
     juce::File getScaleFile() const;
     void saveScaleFile();
 
+    // The tooltips' and help texts' language, the user's choice from the
+    // settings menu, remembered beside the scale.
+    Language getLanguage() const noexcept { return language; }
+    void chooseLanguage (Language chosen);
+    juce::File getLanguageFile() const;
+
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -35,6 +42,10 @@ public:
     void parentHierarchyChanged() override;
 
 protected:
+    // Gives the plug-in's own controls their texts in getLanguage(); called
+    // on every switch.
+    virtual void applyLanguage() {}
+
     core::ProcessorBase& processor;
     const Theme theme;
     juce::Component content; // the plug-in's own controls, at base size
@@ -68,6 +79,9 @@ private:
     void connectHeader();
     void followBypass();
     float initialScale() const;
+    Language savedLanguage() const;
+    void showLanguage();
+    juce::File userFile (const char* name) const;
     void makeResizable();
     void toggleHelpMode();
 
@@ -75,6 +89,7 @@ private:
     LookAndFeel lookAndFeel;
     const int baseWidth, baseHeight;
     bool layoutGuard = false;
+    Language language = Language::german;
     UiBeatTimer uiBeatTimer;
     DebounceTimer debounceTimer;
     juce::Component root;

@@ -4,6 +4,7 @@
 #include "qo_Typography.h"
 
 #include <cmath>
+#include <utility>
 
 namespace qo::gui
 {
@@ -149,11 +150,25 @@ juce::PopupMenu HeaderBar::createSettingsMenu()
     menu.addSeparator();
 
     // The menu calls its items after it has closed, when the editor may be gone.
+    const juce::Component::SafePointer<HeaderBar> safeThis (this);
+
     for (const auto percent : { 100, 125, 150, 200 })
-        menu.addItem ("size " + juce::String (percent) + " %", [safeThis = juce::Component::SafePointer<HeaderBar> (this), percent]
+        menu.addItem ("size " + juce::String (percent) + " %", [safeThis, percent]
         {
             if (safeThis != nullptr && safeThis->onScaleChosen)
                 safeThis->onScaleChosen (static_cast<float> (percent) / 100.0f);
+        });
+
+    menu.addSeparator();
+
+    // Each language under its own name, so a user who cannot read the other finds it.
+    const std::pair<Language, const char*> languages[] { { Language::german, "deutsch" }, { Language::english, "english" } };
+
+    for (const auto& [choice, name] : languages)
+        menu.addItem (name, true, choice == language, [safeThis, choice = choice]
+        {
+            if (safeThis != nullptr && safeThis->onLanguageChosen)
+                safeThis->onLanguageChosen (choice);
         });
 
     return menu;

@@ -2,6 +2,7 @@
 
 #include "Branding.h"
 #include "Theme.h"
+#include "UiText.h"
 #include "core/ProcessorBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,6 +25,7 @@ public:
     std::function<void()> onPresetsClicked;
     std::function<void()> onHelpClicked;
     std::function<void (float scale)> onScaleChosen;
+    std::function<void (Language language)> onLanguageChosen;
 
     // Rebuilds the shown name, the A/B lights and the undo and redo states.
     void refresh();
@@ -31,6 +33,8 @@ public:
 
     // Shows help mode on the ? button, which the editor switches.
     void setHelpMode (bool on);
+    // The language the settings menu ticks, which the editor switches.
+    void setLanguage (Language shown) noexcept { language = shown; }
     int leftWidth() const;
 
     juce::PopupMenu createSettingsMenu();
@@ -74,6 +78,7 @@ private:
     juce::TextButton prevButton, nextButton, presetButton, aButton, bButton;
     juce::String presetName;
     bool presetModified = false;
+    Language language = Language::german;
     IconButton undoButton { "undo", IconButton::undo, &theme };
     IconButton redoButton { "redo", IconButton::redo, &theme };
     IconButton helpButton { "help", IconButton::help, &theme };

@@ -78,11 +78,7 @@ Knob::Knob (core::StateManager& sm, const juce::String& parameterId, const juce:
     slider.onKeyOpenField = [this] { chip->openEditor(); };
 
     if (tooltip.isNotEmpty())
-    {
-        getProperties().set (tooltipProperty, tooltip);
-        slider.getProperties().set (tooltipProperty, tooltip);
-        setHelpText (tooltip);
-    }
+        setTooltip (tooltip);
 
     // The knob alone speaks for its slider and chip to screen readers.
     slider.setAccessible (false);
@@ -90,6 +86,17 @@ Knob::Knob (core::StateManager& sm, const juce::String& parameterId, const juce:
 
     addAndMakeVisible (slider);
     addAndMakeVisible (*chip);
+}
+
+// The slider carries the tip too, since the pointer is mostly over it, and the
+// chip for its own text field.
+void Knob::setTooltip (const juce::String& text)
+{
+    if (chip == nullptr) // a knob without its parameter says nothing
+        return;
+
+    for (auto* c : std::initializer_list<juce::Component*> { this, &slider, chip.get() })
+        gui::setTooltip (*c, text);
 }
 
 void Knob::SilentSlider::mouseDown (const juce::MouseEvent& e)

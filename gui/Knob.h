@@ -65,6 +65,9 @@ public:
     Knob (core::StateManager& stateManager, const juce::String& parameterId, const juce::String& label, const Theme& theme,
           bool bipolar, const juce::String& tooltip, Size size);
 
+    // For a switch of language in the open window.
+    void setTooltip (const juce::String& text);
+
     void resized() override;
     void paint (juce::Graphics& g) override;
     void mouseEnter (const juce::MouseEvent& e) override;

@@ -52,10 +52,7 @@ RoundToggle::RoundToggle (core::StateManager& manager, const juce::String& param
     }
 
     if (tooltip.isNotEmpty())
-    {
-        getProperties().set (tooltipProperty, tooltip);
-        setHelpText (tooltip);
-    }
+        setTooltip (*this, tooltip);
 }
 
 void RoundToggle::mouseUp (const juce::MouseEvent& e)

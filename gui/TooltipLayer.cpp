@@ -40,6 +40,12 @@ namespace
     }
 } // namespace
 
+void setTooltip (juce::Component& c, const juce::String& text)
+{
+    c.getProperties().set (tooltipProperty, text);
+    c.setHelpText (text);
+}
+
 TooltipLayer::TooltipLayer (const Theme& themeToUse)
     : theme (themeToUse),
       shadow (themeToUse.popupShadow),

@@ -11,6 +11,9 @@ namespace qo::gui
 // A component that wants a tooltip carries its text under this property.
 inline const juce::Identifier tooltipProperty { "qoTooltip" };
 
+// Gives c its tooltip, and screen readers the same text as its help.
+void setTooltip (juce::Component& c, const juce::String& text);
+
 // The interface's own tooltips: one box, shown just below (or above) the
 // hovered control after a short delay, or at once in help mode. A component
 // declares its text in its "qoTooltip" property; the owner says which one

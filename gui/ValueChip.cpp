@@ -89,10 +89,7 @@ ValueChip::ValueChip (core::StateManager& sm, const juce::String& parameterId, c
     }
 
     if (tooltip.isNotEmpty())
-    {
-        getProperties().set (tooltipProperty, tooltip);
-        setHelpText (tooltip);
-    }
+        setTooltip (*this, tooltip);
 
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
 }

@@ -1,6 +1,7 @@
 #include "Editor.h"
 
 #include "GateParameters.h"
+#include "GateTexts.h"
 #include "Processor.h"
 
 namespace qo::plugins::quellor
@@ -11,7 +12,7 @@ namespace
     const gui::Branding branding {
         juce::Colour (0xff5f7a1e),
         "noise gate",
-        "bypass: plugin klanglos durchschleifen",
+        GateTexts::bypass,
         "qomoon1024_png",
         "qologo_png",
         "rudoruv",
@@ -29,16 +30,12 @@ Editor::Editor (Processor& p)
     activityView = std::make_unique<GateActivityView> (p.gateGain, state, theme);
     inMeter = std::make_unique<gui::LevelMeter> (p.inputMeter, theme, meterChannels, "in");
     outMeter = std::make_unique<gui::LevelMeter> (p.outputMeter, theme, meterChannels, "out");
-
-    activityView->getProperties().set (gui::tooltipProperty, "Gate-Aktivitaet: offen = hohe Flaeche, geschlossen = Linie unten");
-    inMeter->getProperties().set (gui::tooltipProperty, "Eingangspegel (Klick: Clip-Anzeige zuruecksetzen)");
-    outMeter->getProperties().set (gui::tooltipProperty, "Ausgangspegel (Klick: Clip-Anzeige zuruecksetzen)");
-
     gateLabel = std::make_unique<gui::SectionLabel> ("gate", theme);
 
+    // Their tooltips follow from applyLanguage.
     const auto makeKnob = [&] (const GateParameter& parameter, gui::Knob::Size size)
     {
-        return std::make_unique<gui::Knob> (state, parameter.id, parameter.label, theme, false, parameter.tooltip, size);
+        return std::make_unique<gui::Knob> (state, parameter.id, parameter.label, theme, false, juce::String(), size);
     };
 
     using Size = gui::Knob::Size;
@@ -48,6 +45,7 @@ Editor::Editor (Processor& p)
     releaseKnob = makeKnob (GateParameters::release, Size::Medium);
     rangeKnob = makeKnob (GateParameters::range, Size::Medium);
     scFilterKnob = makeKnob (GateParameters::scHpf, Size::Medium);
+    applyLanguage();
 
     for (auto* child : std::initializer_list<juce::Component*> { activityView.get(), inMeter.get(), outMeter.get(), gateLabel.get(),
                                                                  thresholdKnob.get(), attackKnob.get(), holdKnob.get(),
@@ -62,6 +60,24 @@ Editor::Editor (Processor& p)
     int i = 0;
     for (auto* knob : { thresholdKnob.get(), attackKnob.get(), holdKnob.get(), releaseKnob.get(), rangeKnob.get(), scFilterKnob.get() })
         knob->setBounds (13 + 90 * i++, 254, 84, 140);
+}
+
+void Editor::applyLanguage()
+{
+    const auto language = getLanguage();
+
+    for (const auto& [view, text] : { std::pair<juce::Component*, const gui::UiText&> { activityView.get(), GateTexts::activityView },
+                                      { inMeter.get(), GateTexts::inputMeter },
+                                      { outMeter.get(), GateTexts::outputMeter } })
+        gui::setTooltip (*view, text.in (language));
+
+    for (const auto& [knob, text] : { std::pair<gui::Knob*, const gui::UiText&> { thresholdKnob.get(), GateTexts::threshold },
+                                      { attackKnob.get(), GateTexts::attack },
+                                      { holdKnob.get(), GateTexts::hold },
+                                      { releaseKnob.get(), GateTexts::release },
+                                      { rangeKnob.get(), GateTexts::range },
+                                      { scFilterKnob.get(), GateTexts::scHpf } })
+        knob->setTooltip (text.in (language));
 }
 
 Editor::~Editor() = default;

@@ -19,6 +19,8 @@ public:
     ~Editor() override;
 
 private:
+    void applyLanguage() override;
+
     std::unique_ptr<GateActivityView> activityView;
     std::unique_ptr<gui::LevelMeter> inMeter, outMeter;
     std::unique_ptr<gui::SectionLabel> gateLabel;

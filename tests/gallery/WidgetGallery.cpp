@@ -21,6 +21,7 @@
 #include "tests/core/MessagePump.h"
 #include "tests/gui/MouseClicks.h"
 #include "tests/gui/OnScreen.h"
+#include "tests/gui/SettingsMenu.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -687,32 +688,48 @@ namespace
         sheet.write (folder);
     }
 
+    // One sheet per language, switched in the settings menu of the open window.
     void writeTooltips (Kit&, const juce::File& folder)
     {
         LiveGate gate;
         plugins::quellor::Editor editor (gate.processor);
-        Sheet sheet ("tooltips", 2);
+        auto& header = *findAll<gui::HeaderBar> (editor).front();
         gate.run (500);
 
-        const auto hover = [&] (juce::Component& target, const juce::String& caption)
+        const struct
         {
-            editor.mouseEnter (atCentre (target));
-            gate.run (450); // past the show delay
-            sheet.add (caption, editor);
-            editor.mouseExit (atCentre (target));
-            gate.run (200);
-        };
+            const char* menuItem;
+            const char* sheetName;
+        } languages[] { { "deutsch", "tooltips" }, { "english", "tooltips-english" } };
 
-        hover (*findAll<gui::Knob> (editor).front(), "left edge: threshold knob");
-        hover (*findAll<gui::LevelMeter> (editor).back(), "right edge: output meter");
-        hover (*findAll<gui::RoundToggle> (editor).front(), "bottom edge: bypass toggle");
+        for (const auto& language : languages)
+        {
+            test::chooseFromSettingsMenu (header, language.menuItem);
+            Sheet sheet (language.sheetName, 2);
 
-        auto& header = *findAll<gui::HeaderBar> (editor).front();
-        click (*header.getChildComponent (7)); // help: tooltips at once
-        editor.mouseEnter (atCentre (*findAll<plugins::quellor::GateActivityView> (editor).front()));
-        sheet.add ("help mode: activity view, at once", editor);
+            const auto hover = [&] (juce::Component& target, const juce::String& caption)
+            {
+                editor.mouseEnter (atCentre (target));
+                gate.run (450); // past the show delay
+                sheet.add (caption, editor);
+                editor.mouseExit (atCentre (target));
+                gate.run (200);
+            };
 
-        sheet.write (folder);
+            const auto knobs = findAll<gui::Knob> (editor);
+            hover (*knobs.front(), "left edge: threshold knob");
+            hover (*knobs[2], "hold knob");
+            hover (*knobs.back(), "sc filter knob");
+            hover (*findAll<gui::LevelMeter> (editor).back(), "right edge: output meter");
+            hover (*findAll<gui::RoundToggle> (editor).front(), "bottom edge: bypass toggle");
+
+            click (*header.getChildComponent (7)); // help: tooltips at once
+            editor.mouseEnter (atCentre (*findAll<plugins::quellor::GateActivityView> (editor).front()));
+            sheet.add ("help mode: activity view, at once", editor);
+            click (*header.getChildComponent (7));
+
+            sheet.write (folder);
+        }
     }
 
     // Nothing the gallery writes (log, presets, window size) may reach the

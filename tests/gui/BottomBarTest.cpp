@@ -38,8 +38,18 @@ TEST (BottomBar, TheBypassToggleSitsAtTheLeftAndSwitchesTheBypass)
         EXPECT_EQ (c.toggle, bar.getChildComponent (0)->getBounds());
     }
 
+    // German until the editor says otherwise; tooltip and help alike.
     auto& toggle = *bar.getChildComponent (0);
-    EXPECT_EQ ("bypass: plugin klanglos durchschleifen", toggle.getProperties()["qoTooltip"].toString().toStdString());
+    const auto shows = [&toggle] (const char* text)
+    {
+        EXPECT_EQ (text, toggle.getProperties()["qoTooltip"].toString().toStdString());
+        EXPECT_EQ (text, toggle.getHelpText().toStdString());
+    };
+    shows ("bypass: plugin klanglos durchschleifen");
+    bar.setLanguage (qo::gui::Language::english);
+    shows ("bypass: let the signal through untouched");
+    bar.setLanguage (qo::gui::Language::german);
+    shows ("bypass: plugin klanglos durchschleifen");
 
     qo::test::clickAt (toggle, { 14.0f, 14.0f });
     EXPECT_FLOAT_EQ (1.0f, processor.getStateManager().getParameter ("bypass").getValue());

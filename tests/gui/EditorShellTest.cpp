@@ -3,10 +3,12 @@
 #include "FrameProcessor.h"
 #include "MouseClicks.h"
 #include "OnScreen.h"
+#include "SettingsMenu.h"
 #include "TestBranding.h"
 #include "core/MessagePump.h"
 #include "core/ProcessLog.h"
 #include "core/TemporaryUserFolder.h"
+#include "gui/BottomBar.h"
 #include "gui/EditorShell.h"
 #include "gui/HeaderBar.h"
 #include "gui/Knob.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -27,13 +30,32 @@ using qo::test::findDescendant;
 const juce::Colour scrimColour (0x8c9ab4d6);
 const juce::Colour backdropColour (0xff202830);
 
-// The user's scale file, as a user would find it.
-juce::File userScaleFile()
+// The user's file of this name beside the presets, as a user would find it.
+juce::File userFile (const char* name)
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
         .getChildFile ("Zo Radid")
         .getChildFile ("Quellor")
-        .getChildFile ("ui-scale.txt");
+        .getChildFile (name);
+}
+
+juce::File userScaleFile()
+{
+    return userFile ("ui-scale.txt");
+}
+
+juce::File userLanguageFile()
+{
+    return userFile ("ui-language.txt");
+}
+
+const char* const germanBypassTip = "bypass: plugin klanglos durchschleifen";
+const char* const englishBypassTip = "bypass: let the signal through untouched";
+
+// The frame's own tooltip, which tells the language it speaks.
+juce::String bypassTipOf (EditorShell& shell)
+{
+    return findDescendant<qo::gui::BottomBar> (shell)->getChildComponent (0)->getProperties()["qoTooltip"].toString();
 }
 
 // The shell with a plug-in's content: a dark backdrop that shows the scrim's
@@ -156,20 +178,7 @@ TEST (EditorShellSize, OpensAtTheUsersScaleElseTheProjectsElseTheBaseSize)
 
 TEST_F (EditorShellTest, TheSizeMenuResizesAndTheScaleIsRememberedInFileAndState)
 {
-    auto menu = header->createSettingsMenu();
-    auto chosen = false;
-
-    for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
-    {
-        if (item.getItem().text == "size 150 %")
-        {
-            ASSERT_TRUE (item.getItem().action != nullptr);
-            item.getItem().action();
-            chosen = true;
-        }
-    }
-
-    ASSERT_TRUE (chosen) << "no 150 % item";
+    ASSERT_TRUE (qo::test::chooseFromSettingsMenu (*header, "size 150 %")) << "no 150 % item";
     EXPECT_EQ (shell->getWidth(), 840);
     EXPECT_EQ (shell->getHeight(), 750);
 
@@ -182,6 +191,101 @@ TEST_F (EditorShellTest, TheSizeMenuResizesAndTheScaleIsRememberedInFileAndState
     qo::test::FrameProcessor reopened;
     reopened.setStateInformation (project.getData(), (int) project.getSize());
     EXPECT_FLOAT_EQ (reopened.getStateManager().getEditorScale(), 1.5f);
+}
+
+// Whatever else the file holds, or none at all, the window speaks German.
+TEST (EditorShellLanguage, OpensInTheUsersLanguageElseGerman)
+{
+    using qo::gui::Language;
+
+    struct Row
+    {
+        const char* name;
+        std::optional<juce::MemoryBlock> file; // none: no language file
+        Language language;
+        bool folderInPlace = false;
+    };
+
+    const auto text = [] (const char* t) { return juce::MemoryBlock (t, std::strlen (t)); };
+    const unsigned char garbage[] { 0xff, 0xfe, 0x00, 0x65, 0x6e, 0x00, 0x9c };
+
+    const Row rows[] = {
+        { "no file", {}, Language::german },
+        { "en", text ("en"), Language::english },
+        { "de", text ("de"), Language::german },
+        { "en with a line end, as a text editor saves it", text ("en\n"), Language::english },
+        { "another language's code", text ("fr"), Language::german },
+        { "en cut short", text ("e"), Language::german },
+        { "empty", text (""), Language::german },
+        { "damaged bytes", juce::MemoryBlock (garbage, sizeof (garbage)), Language::german },
+        { "a folder in the file's place", {}, Language::german, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        qo::test::TemporaryUserFolder userFolder;
+        const auto file = userLanguageFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+        if (row.file.has_value())
+        {
+            ASSERT_TRUE (file.replaceWithData (row.file->getData(), row.file->getSize()));
+        }
+
+        if (row.folderInPlace)
+        {
+            ASSERT_TRUE (file.createDirectory());
+        }
+
+        qo::test::FrameProcessor processor;
+        EditorShell shell (processor, qo::test::testBranding(), 560, 500);
+        EXPECT_EQ (shell.getLanguageFile(), file);
+        EXPECT_EQ (shell.getLanguage(), row.language);
+        EXPECT_EQ (bypassTipOf (shell), row.language == Language::english ? englishBypassTip : germanBypassTip);
+    }
+}
+
+// The menu's choice shows in the open window at once, is in the user's file
+// before the window closes, and holds for every window opened after it.
+TEST_F (EditorShellTest, ChoosingALanguageSwitchesAtOnceAndIsRemembered)
+{
+    using qo::gui::Language;
+
+    const struct
+    {
+        const char* item;
+        Language language;
+        const char* file;
+        const char* bypassTip;
+    } choices[] {
+        { "english", Language::english, "en", englishBypassTip },
+        { "english", Language::english, "en", englishBypassTip },
+        { "deutsch", Language::german, "de", germanBypassTip },
+    };
+
+    EXPECT_EQ (shell->getLanguage(), Language::german) << "before any choice";
+
+    for (const auto& choice : choices)
+    {
+        SCOPED_TRACE (choice.item);
+        ASSERT_TRUE (qo::test::chooseFromSettingsMenu (*header, choice.item));
+        EXPECT_EQ (shell->getLanguage(), choice.language);
+        EXPECT_EQ (bypassTipOf (*shell), choice.bypassTip);
+        EXPECT_EQ (userLanguageFile().loadFileAsString(), choice.file);
+
+        const auto menu = header->createSettingsMenu();
+        for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+        {
+            if (item.getItem().text == choice.item)
+            {
+                EXPECT_TRUE (item.getItem().isTicked) << "the menu ticks the language shown";
+            }
+        }
+
+        EditorShell later (processor, qo::test::testBranding(), 560, 500);
+        EXPECT_EQ (later.getLanguage(), choice.language) << "a window opened after the choice";
+    }
 }
 
 TEST_F (EditorShellTest, TheCornerKeepsTheLimitsAndTheAspectRatio)

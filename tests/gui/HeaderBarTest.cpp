@@ -246,11 +246,15 @@ TEST_F (HeaderBarTest, RightGroupSitsWhereTheLayoutPutsIt)
     EXPECT_LE (next().getRight(), 383);
 }
 
-TEST_F (HeaderBarTest, SettingsMenuShowsIdentityLatencyAndSizes)
+TEST_F (HeaderBarTest, SettingsMenuShowsIdentityLatencySizesAndLanguages)
 {
+    using qo::gui::Language;
+
     processor.prepareToPlay (48000.0, 512);
-    std::vector<float> chosen;
-    header->onScaleChosen = [&] (float scale) { chosen.push_back (scale); };
+    std::vector<float> chosenScales;
+    std::vector<Language> chosenLanguages;
+    header->onScaleChosen = [&] (float scale) { chosenScales.push_back (scale); };
+    header->onLanguageChosen = [&] (Language language) { chosenLanguages.push_back (language); };
 
     enum Kind
     {
@@ -260,44 +264,60 @@ TEST_F (HeaderBarTest, SettingsMenuShowsIdentityLatencyAndSizes)
         enabled
     };
 
-    const struct
+    struct Item
     {
         const char* text;
         Kind kind;
         std::optional<float> scale;
-    } expected[] {
-        { "Quellor  v1.0.0", title, {} },
-        { "latency: 72 smp", disabled, {} },
-        { "", separator, {} },
-        { "size 100 %", enabled, 1.0f },
-        { "size 125 %", enabled, 1.25f },
-        { "size 150 %", enabled, 1.5f },
-        { "size 200 %", enabled, 2.0f },
+        std::optional<Language> language;
+        bool ticked = false;
     };
 
-    const auto menu = header->createSettingsMenu();
-    juce::PopupMenu::MenuItemIterator items (menu);
-
-    for (const auto& e : expected)
+    // The language the editor says is shown is the one ticked.
+    for (const auto shown : { Language::german, Language::english })
     {
-        SCOPED_TRACE (e.text);
-        ASSERT_TRUE (items.next());
-        const auto& item = items.getItem();
-        EXPECT_EQ (e.text, item.text.toStdString());
-        EXPECT_EQ (e.kind == title, item.isSectionHeader);
-        EXPECT_EQ (e.kind == separator, item.isSeparator);
-        if (e.kind == disabled || e.kind == enabled)
-        {
-            EXPECT_EQ (e.kind == enabled, item.isEnabled);
-        }
-        EXPECT_FALSE (item.isTicked);
+        SCOPED_TRACE (shown == Language::english ? "english shown" : "german shown");
+        header->setLanguage (shown);
 
-        chosen.clear();
-        if (item.action)
-            item.action();
-        EXPECT_EQ (e.scale.has_value() ? std::vector<float> { *e.scale } : std::vector<float> {}, chosen);
+        const Item expected[] {
+            { "Quellor  v1.0.0", title, {}, {} },
+            { "latency: 72 smp", disabled, {}, {} },
+            { "", separator, {}, {} },
+            { "size 100 %", enabled, 1.0f, {} },
+            { "size 125 %", enabled, 1.25f, {} },
+            { "size 150 %", enabled, 1.5f, {} },
+            { "size 200 %", enabled, 2.0f, {} },
+            { "", separator, {}, {} },
+            { "deutsch", enabled, {}, Language::german, shown == Language::german },
+            { "english", enabled, {}, Language::english, shown == Language::english },
+        };
+
+        const auto menu = header->createSettingsMenu();
+        juce::PopupMenu::MenuItemIterator items (menu);
+
+        for (const auto& e : expected)
+        {
+            SCOPED_TRACE (e.text);
+            ASSERT_TRUE (items.next());
+            const auto& item = items.getItem();
+            EXPECT_EQ (e.text, item.text.toStdString());
+            EXPECT_EQ (e.kind == title, item.isSectionHeader);
+            EXPECT_EQ (e.kind == separator, item.isSeparator);
+            if (e.kind == disabled || e.kind == enabled)
+            {
+                EXPECT_EQ (e.kind == enabled, item.isEnabled);
+            }
+            EXPECT_EQ (e.ticked, item.isTicked);
+
+            chosenScales.clear();
+            chosenLanguages.clear();
+            if (item.action)
+                item.action();
+            EXPECT_EQ (e.scale.has_value() ? std::vector<float> { *e.scale } : std::vector<float> {}, chosenScales);
+            EXPECT_EQ (e.language.has_value() ? std::vector<Language> { *e.language } : std::vector<Language> {}, chosenLanguages);
+        }
+        EXPECT_FALSE (items.next());
     }
-    EXPECT_FALSE (items.next());
 }
 
 // The menu runs its items after it has closed; the header may be gone by then.
@@ -305,6 +325,7 @@ TEST_F (HeaderBarTest, MenuChoicesAfterTheHeaderIsGoneDoNothing)
 {
     auto chosen = std::make_shared<int> (0);
     header->onScaleChosen = [chosen] (float) { ++*chosen; };
+    header->onLanguageChosen = [chosen] (qo::gui::Language) { ++*chosen; };
     const auto menu = header->createSettingsMenu();
 
     header.reset();

@@ -9,7 +9,12 @@ namespace qo::test
 // of the gate sees.
 inline gui::Branding testBranding()
 {
-    return { juce::Colour (0xff5f7a1e), "noise gate", "bypass: plugin klanglos durchschleifen", "qomoon1024_png", "qologo_png", "rudoruv" };
+    return { juce::Colour (0xff5f7a1e),
+             "noise gate",
+             { "bypass: plugin klanglos durchschleifen", "bypass: let the signal through untouched" },
+             "qomoon1024_png",
+             "qologo_png",
+             "rudoruv" };
 }
 
 } // namespace qo::test

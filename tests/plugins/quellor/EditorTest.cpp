@@ -4,15 +4,18 @@
 #include "gui/ComponentPixels.h"
 #include "gui/FindComponent.h"
 #include "gui/OnScreen.h"
+#include "gui/SettingsMenu.h"
 #include "gui/TooltipLayer.h"
 #include "gui/BottomBar.h"
 #include "gui/HeaderBar.h"
 #include "gui/LookAndFeel.h"
+#include "plugins/quellor/GateTexts.h"
 #include "plugins/quellor/Plugin.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace
@@ -22,22 +25,35 @@ struct Child
 {
     const char* name;
     juce::Rectangle<int> bounds; // in the content area, at base size
-    const char* tooltip;
+    const char* german;
+    const char* english;
 };
 
-// The content's children in the order the editor adds them.
+// The content's children in the order the editor adds them, with their
+// tooltips: the German as the gate has always had them, the English saying
+// what the gate does.
 const Child children[] = {
-    { "activity view", { 16, 12, 412, 200 }, "Gate-Aktivitaet: offen = hohe Flaeche, geschlossen = Linie unten" },
-    { "input meter", { 448, 12, 44, 215 }, "Eingangspegel (Klick: Clip-Anzeige zuruecksetzen)" },
-    { "output meter", { 500, 12, 44, 215 }, "Ausgangspegel (Klick: Clip-Anzeige zuruecksetzen)" },
-    { "gate label", { 16, 233, 528, 16 }, "" },
-    { "threshold", { 13, 254, 84, 140 }, "Threshold: Gate oeffnet ueber diesem Pegel (-80 bis 0 dB), schliesst 4 dB darunter" },
-    { "attack", { 103, 254, 84, 140 }, "Attack: Oeffnungszeit 0.01-50 ms" },
-    { "hold", { 193, 254, 84, 140 }, "Hold: Mindest-Offenzeit nach dem Oeffnen 0-500 ms" },
-    { "release", { 283, 254, 84, 140 }, "Release: Schliesszeit 5-2000 ms" },
-    { "range", { 373, 254, 84, 140 }, "Range: Absenkung bei geschlossenem Gate, -80 bis 0 dB (0 = keine Absenkung)" },
-    { "sc filter", { 463, 254, 84, 140 }, "SC Filter: Highpass nur im Detektorpfad, 20-2000 Hz, ganz links = Off" },
+    { "activity view", { 16, 12, 412, 200 }, "Gate-Aktivitaet: offen = hohe Flaeche, geschlossen = Linie unten",
+      "Gate activity over the last 4 seconds: open = high filled area, closed = low, at the range setting" },
+    { "input meter", { 448, 12, 44, 215 }, "Eingangspegel (Klick: Clip-Anzeige zuruecksetzen)",
+      "Input level (click to clear the clip light and peak hold)" },
+    { "output meter", { 500, 12, 44, 215 }, "Ausgangspegel (Klick: Clip-Anzeige zuruecksetzen)",
+      "Output level (click to clear the clip light and peak hold)" },
+    { "gate label", { 16, 233, 528, 16 }, "", "" },
+    { "threshold", { 13, 254, 84, 140 }, "Threshold: Gate oeffnet ueber diesem Pegel (-80 bis 0 dB), schliesst 4 dB darunter",
+      "Threshold: the gate opens above this level and only starts to close 4 dB below it, -80 to 0 dB" },
+    { "attack", { 103, 254, 84, 140 }, "Attack: Oeffnungszeit 0.01-50 ms", "Attack: how fast the gate opens, 0.01-50 ms" },
+    { "hold", { 193, 254, 84, 140 }, "Hold: Mindest-Offenzeit nach dem Oeffnen 0-500 ms",
+      "Hold: how long the gate stays open once the level has fallen 4 dB below the threshold, 0-500 ms" },
+    { "release", { 283, 254, 84, 140 }, "Release: Schliesszeit 5-2000 ms", "Release: how fast the gate closes once the hold is over, 5-2000 ms" },
+    { "range", { 373, 254, 84, 140 }, "Range: Absenkung bei geschlossenem Gate, -80 bis 0 dB (0 = keine Absenkung)",
+      "Range: how far the closed gate turns the signal down, -80 to 0 dB (0 = not at all)" },
+    { "sc filter", { 463, 254, 84, 140 }, "SC Filter: Highpass nur im Detektorpfad, 20-2000 Hz, ganz links = Off",
+      "SC Filter: high-pass on what the gate listens to, never on what you hear; 20-2000 Hz, fully left = off" },
 };
+
+const char* const germanBypassTip = "bypass: plugin klanglos durchschleifen";
+const char* const englishBypassTip = "bypass: let the signal through untouched";
 
 constexpr int headerHeight = 56;
 
@@ -96,28 +112,114 @@ TEST_F (EditorTest, AtTwiceTheSizeOnlyTheScaleChanges)
     EXPECT_EQ (inWindow (child (4)).getTopLeft(), juce::Point<int> (26, 620)) << "threshold";
 }
 
-TEST_F (EditorTest, HoveringAControlShowsItsGermanTooltip)
+// German until the user chooses English in the settings menu, and back:
+// what the pointer finds over each control, and what screen readers hear.
+TEST_F (EditorTest, HoveringAControlShowsItsTooltipInTheChosenLanguage)
 {
     open();
     OnScreen screen (*editor);
+    auto* header = qo::test::findDescendant<qo::gui::HeaderBar> (*editor);
+    auto* bottom = qo::test::findDescendant<qo::gui::BottomBar> (*editor);
+    ASSERT_NE (header, nullptr);
+    ASSERT_NE (bottom, nullptr);
+
+    const struct
+    {
+        const char* menuItem; // nullptr: as the window opens
+        bool english;
+    } rounds[] { { nullptr, false }, { "english", true }, { "deutsch", false } };
+
+    for (const auto& round : rounds)
+    {
+        SCOPED_TRACE (round.menuItem != nullptr ? round.menuItem : "as opened");
+
+        if (round.menuItem != nullptr)
+        {
+            ASSERT_TRUE (qo::test::chooseFromSettingsMenu (*header, round.menuItem));
+        }
+
+        for (size_t i = 0; i < std::size (children); ++i)
+        {
+            SCOPED_TRACE (children[i].name);
+            const juce::String expected (round.english ? children[i].english : children[i].german);
+            EXPECT_EQ (child (i).getProperties()["qoTooltip"].toString(), expected);
+
+            screen.move (inWindow (child (i)).getCentre().toFloat());
+
+            if (expected.isEmpty())
+            {
+                EXPECT_TRUE (qo::test::pumpUntil ([&] { return ! tooltips->isVisible(); })) << "a tooltip stays over an untagged control";
+            }
+            else
+            {
+                EXPECT_TRUE (qo::test::pumpUntil ([&] { return tooltips->isVisible(); })) << "no tooltip";
+                EXPECT_EQ (tooltips->getText(), expected);
+                EXPECT_EQ (child (i).getHelpText(), expected);
+            }
+        }
+
+        const auto& bypass = *bottom->getChildComponent (0);
+        EXPECT_EQ (bypass.getProperties()["qoTooltip"].toString(), round.english ? englishBypassTip : germanBypassTip);
+    }
+}
+
+// Every tip and help text in the window, of every part, comes from the
+// gate's table in the language shown, and every text there is shown.
+TEST_F (EditorTest, EveryTextShownIsFromTheTextTable)
+{
+    using qo::gui::Language;
+    namespace GateTexts = qo::plugins::quellor::GateTexts;
+
+    open();
+    auto* header = qo::test::findDescendant<qo::gui::HeaderBar> (*editor);
+    ASSERT_NE (header, nullptr);
+
+    for (const auto& [item, language] : { std::pair { "deutsch", Language::german }, std::pair { "english", Language::english } })
+    {
+        SCOPED_TRACE (item);
+        ASSERT_TRUE (qo::test::chooseFromSettingsMenu (*header, item));
+
+        juce::StringArray inTable;
+        for (const auto* text : GateTexts::all)
+            inTable.add (text->in (language));
+
+        juce::StringArray shown;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+        {
+            for (const auto& text : { c.getProperties()[qo::gui::tooltipProperty].toString(), c.getHelpText() })
+                if (text.isNotEmpty())
+                    shown.addIfNotAlreadyThere (text);
+
+            for (auto* grandChild : c.getChildren())
+                collect (*grandChild);
+        };
+        collect (*editor);
+
+        for (const auto& text : shown)
+            EXPECT_TRUE (inTable.contains (text)) << "not from the table: " << text;
+
+        for (const auto& text : inTable)
+            EXPECT_TRUE (shown.contains (text)) << "never shown: " << text;
+    }
+}
+
+// The choice is the user's: a window opened later speaks it from the start.
+TEST_F (EditorTest, AWindowOpenedLaterSpeaksTheChosenLanguage)
+{
+    open();
+    auto* header = qo::test::findDescendant<qo::gui::HeaderBar> (*editor);
+    ASSERT_NE (header, nullptr);
+    ASSERT_TRUE (qo::test::chooseFromSettingsMenu (*header, "english"));
+    editor.reset();
+
+    qo::plugins::quellor::Plugin another;
+    std::unique_ptr<juce::AudioProcessorEditor> later (another.createEditor());
+    auto* laterContent = later->getChildComponent (0)->getChildComponent (1);
 
     for (size_t i = 0; i < std::size (children); ++i)
     {
         SCOPED_TRACE (children[i].name);
-        const juce::String expected (children[i].tooltip);
-        EXPECT_EQ (child (i).getProperties()["qoTooltip"].toString(), expected);
-
-        screen.move (inWindow (child (i)).getCentre().toFloat());
-
-        if (expected.isEmpty())
-        {
-            EXPECT_TRUE (qo::test::pumpUntil ([&] { return ! tooltips->isVisible(); })) << "a tooltip stays over an untagged control";
-        }
-        else
-        {
-            EXPECT_TRUE (qo::test::pumpUntil ([&] { return tooltips->isVisible(); })) << "no tooltip";
-            EXPECT_EQ (tooltips->getText(), expected);
-        }
+        EXPECT_EQ (laterContent->getChildComponent ((int) i)->getProperties()["qoTooltip"].toString(), juce::String (children[i].english));
     }
 }
 
@@ -126,7 +228,7 @@ TEST_F (EditorTest, HoveringAControlShowsItsGermanTooltip)
 TEST_F (EditorTest, TheBarsCarryTheGatesBranding)
 {
     open();
-    const qo::gui::Branding gate { juce::Colour (0xff5f7a1e), "noise gate", "bypass: plugin klanglos durchschleifen",
+    const qo::gui::Branding gate { juce::Colour (0xff5f7a1e), "noise gate", { germanBypassTip, englishBypassTip },
                                    "qomoon1024_png", "qologo_png", "rudoruv" };
     const auto theme = qo::gui::makeTheme (gate.accent);
 
@@ -134,7 +236,7 @@ TEST_F (EditorTest, TheBarsCarryTheGatesBranding)
     auto* shownBottom = qo::test::findDescendant<qo::gui::BottomBar> (*editor);
     ASSERT_NE (shownHeader, nullptr);
     ASSERT_NE (shownBottom, nullptr);
-    EXPECT_EQ (shownBottom->getChildComponent (0)->getProperties()["qoTooltip"].toString(), gate.bypassTooltip);
+    EXPECT_EQ (shownBottom->getChildComponent (0)->getProperties()["qoTooltip"].toString(), gate.bypassTooltip.german);
 
     qo::gui::LookAndFeel lookAndFeel (theme);
     qo::gui::HeaderBar header (processor, theme, gate);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "gui/UiText.h"
+
+#include <array>
+
+namespace qo::plugins::quellor
+{
+
+// Every tooltip and help text of the gate's window, German beside English.
+// The German is written in ASCII, umlauts spelt out; the English says what
+// the gate does where the German is briefer.
+namespace GateTexts
+{
+    using gui::UiText;
+
+    inline constexpr UiText threshold {
+        "Threshold: Gate oeffnet ueber diesem Pegel (-80 bis 0 dB), schliesst 4 dB darunter",
+        "Threshold: the gate opens above this level and only starts to close 4 dB below it, -80 to 0 dB",
+    };
+    inline constexpr UiText attack {
+        "Attack: Oeffnungszeit 0.01-50 ms",
+        "Attack: how fast the gate opens, 0.01-50 ms",
+    };
+    inline constexpr UiText hold {
+        "Hold: Mindest-Offenzeit nach dem Oeffnen 0-500 ms",
+        "Hold: how long the gate stays open once the level has fallen 4 dB below the threshold, 0-500 ms",
+    };
+    inline constexpr UiText release {
+        "Release: Schliesszeit 5-2000 ms",
+        "Release: how fast the gate closes once the hold is over, 5-2000 ms",
+    };
+    inline constexpr UiText range {
+        "Range: Absenkung bei geschlossenem Gate, -80 bis 0 dB (0 = keine Absenkung)",
+        "Range: how far the closed gate turns the signal down, -80 to 0 dB (0 = not at all)",
+    };
+    inline constexpr UiText scHpf {
+        "SC Filter: Highpass nur im Detektorpfad, 20-2000 Hz, ganz links = Off",
+        "SC Filter: high-pass on what the gate listens to, never on what you hear; 20-2000 Hz, fully left = off",
+    };
+    inline constexpr UiText activityView {
+        "Gate-Aktivitaet: offen = hohe Flaeche, geschlossen = Linie unten",
+        "Gate activity over the last 4 seconds: open = high filled area, closed = low, at the range setting",
+    };
+    inline constexpr UiText inputMeter {
+        "Eingangspegel (Klick: Clip-Anzeige zuruecksetzen)",
+        "Input level (click to clear the clip light and peak hold)",
+    };
+    inline constexpr UiText outputMeter {
+        "Ausgangspegel (Klick: Clip-Anzeige zuruecksetzen)",
+        "Output level (click to clear the clip light and peak hold)",
+    };
+    inline constexpr UiText bypass {
+        "bypass: plugin klanglos durchschleifen",
+        "bypass: let the signal through untouched",
+    };
+
+    inline constexpr std::array<const UiText*, 10> all { &threshold, &attack, &hold, &release, &range,
+                                                         &scHpf, &activityView, &inputMeter, &outputMeter, &bypass };
+} // namespace GateTexts
+
+} // namespace qo::plugins::quellor
