@@ -288,7 +288,8 @@ protected:
         qo::test::pumpFor (5);
     }
 
-    void screenshot (const char* name, int factor) const
+    // reachBeyond takes in what opens past the window's right edge, as menus do.
+    void screenshot (const char* name, int factor, int reachBeyond = 0) const
     {
         const auto folder = juce::SystemStats::getEnvironmentVariable ("QO_SCREENSHOT_DIR", {});
 
@@ -300,7 +301,7 @@ protected:
         file.deleteFile();
         juce::FileOutputStream out (file);
         juce::PNGImageFormat png;
-        EXPECT_TRUE (out.openedOk() && png.writeImageToStream (screen.grab (windowArea()), out)) << file.getFullPathName();
+        EXPECT_TRUE (out.openedOk() && png.writeImageToStream (screen.grab (windowArea().withTrimmedRight (-reachBeyond)), out)) << file.getFullPathName();
     }
 
     static constexpr double sampleRate = 48000.0;
@@ -552,6 +553,60 @@ TEST_F (EditorWindow, TabReachesTheThresholdKnobAndAnArrowStepsIt)
 
     parkPointer();
     closeEditor();
+}
+
+// The language, switched as a user does it: a click on the gear opens the
+// settings menu in a window of its own, the up arrow picks its last item,
+// "english", and Return chooses it. The tooltip changes in the open window
+// and the choice is in the user's file.
+TEST_F (EditorWindow, TheSettingsMenuSwitchesTheTooltipsToEnglish)
+{
+    const auto languageFile = userConfigFolder().getChildFile ("Zo Radid/Quellor/ui-language.txt");
+    languageFile.deleteFile();
+    ASSERT_NO_FATAL_FAILURE (openAtBaseSize());
+
+    // Around the threshold knob's tooltip, clear of the live displays above it.
+    const juce::Rectangle<int> tooltipBand (2, thresholdTooltip.y - 20, 250, 40);
+    const auto tooltipShown = [&]
+    {
+        screen.movePointer (onScreen ({ 55, 375 }, 1)); // the threshold knob's disc
+        EXPECT_TRUE (pumpUntil ([&] { return shows (thresholdTooltip, 1); }, 5000)) << "no tooltip over the threshold knob";
+        pumpFor (200);
+        auto image = screen.grab (tooltipBand + windowArea().getPosition());
+        parkPointer();
+        EXPECT_TRUE (pumpUntil ([&] { return ! shows (thresholdTooltip, 1); }, 5000)) << "the tooltip stayed";
+        return image;
+    };
+
+    const auto german = tooltipShown();
+
+    const auto belowTheGear = onScreen ({ 534, 70 }, 1);
+    const auto editorThere = screen.deepestWindowAt (belowTheGear);
+    screen.click (onScreen ({ 534, 28 }, 1));
+    ASSERT_TRUE (pumpUntil ([&] { return screen.deepestWindowAt (belowTheGear) != editorThere; }, 5000)) << "no settings menu";
+    pumpFor (200);
+    screenshot ("settings-menu", 1, 200);
+    screen.typeKeys (belowTheGear, { "Up", "Return" });
+    EXPECT_TRUE (pumpUntil ([&] { return languageFile.loadFileAsString() == "en"; }, 5000))
+        << "the user's language file reads \"" << languageFile.loadFileAsString() << "\"";
+    EXPECT_TRUE (pumpUntil ([&] { return screen.deepestWindowAt (belowTheGear) == editorThere; }, 5000)) << "the menu stayed open";
+
+    screen.movePointer (onScreen ({ 55, 375 }, 1));
+    ASSERT_TRUE (pumpUntil ([&] { return shows (thresholdTooltip, 1); }, 5000)) << "no tooltip over the threshold knob";
+    pumpFor (200);
+    screenshot ("tooltip-english", 1);
+    const auto english = screen.grab (tooltipBand + windowArea().getPosition());
+
+    auto differing = 0;
+    for (int y = 0; y < german.getHeight(); ++y)
+        for (int x = 0; x < german.getWidth(); ++x)
+            if (! near (german.getPixelAt (x, y), english.getPixelAt (x, y), 40))
+                ++differing;
+    EXPECT_GT (differing, 100) << "the tooltip reads as before";
+
+    parkPointer();
+    closeEditor();
+    languageFile.deleteFile();
 }
 
 TEST_F (EditorWindow, BlockedMessageThreadIsReportedWithItsStack)
