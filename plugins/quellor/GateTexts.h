@@ -55,8 +55,8 @@ namespace GateTexts
         "bypass: let the signal through untouched",
     };
 
-    inline constexpr std::array<const UiText*, 10> all { &threshold, &attack, &hold, &release, &range,
-                                                         &scHpf, &activityView, &inputMeter, &outputMeter, &bypass };
+    inline constexpr std::array all { &threshold, &attack, &hold, &release, &range,
+                                      &scHpf, &activityView, &inputMeter, &outputMeter, &bypass };
 } // namespace GateTexts
 
 } // namespace qo::plugins::quellor
