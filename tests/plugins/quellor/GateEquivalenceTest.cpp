@@ -265,7 +265,7 @@ TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
         std::string firstMismatch;
         auto worst = 0.0f;
         int position = 0;
-        for (int b = 0; b < 200 && position < 3 * static_cast<int> (row.rate) && firstMismatch.empty(); ++b)
+        for (int b = 0; b < 200 && firstMismatch.empty(); ++b)
         {
             if (b > 0)
                 applyChanges (b);
