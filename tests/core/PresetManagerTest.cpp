@@ -178,6 +178,66 @@ TEST_F (Presets, FactoryPresetsLoadTheirValuesAndKeepTheBypass)
     }
 }
 
+// Hosts list the factory presets as their programs; choosing one is the
+// same load as a click in the editor's list, and the host's display follows
+// loads made in the editor. User presets are not programs.
+TEST_F (Presets, HostProgramsAreTheFactoryPresets)
+{
+    struct ProgramChanges final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override { count += details.programChanged ? 1 : 0; }
+        int count = 0;
+    } hostDisplay;
+    processor.addListener (&hostDisplay);
+
+    const auto table = StandInProcessor::makePresets();
+    ASSERT_EQ (processor.getNumPrograms(), static_cast<int> (table.size()));
+
+    for (int i = static_cast<int> (table.size()); --i >= 0;)
+    {
+        const auto& preset = table[static_cast<size_t> (i)];
+        SCOPED_TRACE (preset.name);
+        setAll (sourceValues);
+        setPlain ("bypass", 1.0f);
+        takeMessages();
+
+        processor.setCurrentProgram (i);
+
+        Values expected;
+        for (const auto& [id, value] : preset.values)
+            expected[id] = state.getParameter (id).getNormalisableRange().snapToLegalValue (value);
+        expectValues (expected);
+        EXPECT_TRUE (isBypassed());
+        EXPECT_EQ (preset.name.toStdString(), currentName());
+        EXPECT_FALSE (presets.isModified());
+        EXPECT_EQ (processor.getCurrentProgram(), i);
+        EXPECT_EQ (1, takeMessages());
+    }
+
+    // A load in the editor's list moves the host's program.
+    hostDisplay.count = 0;
+    ASSERT_TRUE (presets.loadPreset ("Guitar - Chug"));
+    takeMessages();
+    EXPECT_EQ (processor.getCurrentProgram(), 2);
+    EXPECT_GE (hostDisplay.count, 1);
+
+    // A user preset, or none, is shown as the first program.
+    writePreset ("Mine", "<PARAMS><PARAM id=\"threshold\" value=\"-12.5\"/></PARAMS>");
+    ASSERT_TRUE (presets.loadPreset ("Mine"));
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+
+    // A program the plug-in does not have changes nothing.
+    const auto before = normalisedValues();
+    takeMessages();
+    for (const auto index : { -1, static_cast<int> (table.size()) })
+        processor.setCurrentProgram (index);
+    EXPECT_EQ (before, normalisedValues());
+    EXPECT_EQ ("Mine", currentName());
+    EXPECT_EQ (0, takeMessages());
+    processor.removeListener (&hostDisplay);
+}
+
 TEST_F (Presets, SavedFileHasTheFrameworksXmlLayout)
 {
     ASSERT_TRUE (presets.savePreset ("Fresh"));
@@ -771,18 +831,16 @@ TEST_F (Presets, DamagedFilesNeverCrashAndFailedLoadsChangeNothing)
 // opens no transaction of its own): one undo must keep the knob move.
 TEST_F (Presets, PresetChangesAndSwitchesAreUndoneOnTheirOwn)
 {
-    using qo::core::PresetManager;
-    using qo::core::StateManager;
-
     const struct
     {
         const char* name;
-        std::function<void (PresetManager&, StateManager&)> change;
+        std::function<void (StandInProcessor&)> change;
     } cases[] {
-        { "factory load", [] (PresetManager& p, StateManager&) { EXPECT_TRUE (p.loadPreset ("Guitar - Chug")); } },
-        { "user load", [] (PresetManager& p, StateManager&) { EXPECT_TRUE (p.loadPreset ("Mine")); } },
-        { "step", [] (PresetManager& p, StateManager&) { p.stepPreset (+1); } },
-        { "A/B switch", [] (PresetManager&, StateManager& s) { s.selectSnapshot (1); } },
+        { "factory load", [] (StandInProcessor& p) { EXPECT_TRUE (p.getPresetManager().loadPreset ("Guitar - Chug")); } },
+        { "user load", [] (StandInProcessor& p) { EXPECT_TRUE (p.getPresetManager().loadPreset ("Mine")); } },
+        { "step", [] (StandInProcessor& p) { p.getPresetManager().stepPreset (+1); } },
+        { "host's program", [] (StandInProcessor& p) { p.setCurrentProgram (2); } },
+        { "A/B switch", [] (StandInProcessor& p) { p.getStateManager().selectSnapshot (1); } },
     };
 
     writePreset ("Mine", "<PARAMS><PARAM id=\"threshold\" value=\"-12.5\"/><PARAM id=\"hold\" value=\"100\"/></PARAMS>");
@@ -798,7 +856,7 @@ TEST_F (Presets, PresetChangesAndSwitchesAreUndoneOnTheirOwn)
 
         freshState.beginUndoTransaction(); // a knob drag
         qo::test::editAsUser (threshold, -20.0f);
-        c.change (fresh.getPresetManager(), freshState);
+        c.change (fresh);
         qo::test::editAsUser (bypass, 1.0f);
 
         ASSERT_TRUE (undo.undo());
