@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "MessagePump.h"
 #include "StandInProcessor.h"
 #include "TemporaryUserFolder.h"
@@ -17,6 +18,7 @@ namespace
 {
 
 using qo::test::StandInProcessor;
+using Problem = qo::core::PresetManager::Problem;
 using Values = std::map<juce::String, float>;
 
 const Values defaults { { "threshold", -40.0f }, { "attack", 1.0f }, { "hold", 50.0f },
@@ -402,7 +404,7 @@ TEST_F (Presets, SavingUnderAFactoryNameIsRefused)
         modifyAfterLoading ("Guitar - Chug");
         const auto before = filesUnder (userFolder.getHome());
 
-        EXPECT_EQ (c.saved, presets.savePreset (c.name));
+        EXPECT_EQ (c.saved ? Problem::none : Problem::factoryName, presets.savePreset (c.name).problem);
 
         if (! c.saved)
         {
@@ -451,6 +453,14 @@ TEST_F (Presets, NamesNeverLeadOutsideThePresetFolder)
         { "...", nullptr },
         { "/", nullptr },
         { "../", nullptr },
+        // Windows keeps these for devices, with any extension.
+        { "CON", nullptr },
+        { "nul.txt", nullptr },
+        { "Aux ", nullptr },
+        { "com1", nullptr },
+        { "LPT9", nullptr },
+        { "COM10", "COM10.qopreset" },
+        { "console", "console.qopreset" },
     };
 
     for (const auto& c : cases)
@@ -465,7 +475,7 @@ TEST_F (Presets, NamesNeverLeadOutsideThePresetFolder)
 
         if (c.fileName == nullptr)
         {
-            EXPECT_FALSE (saved);
+            EXPECT_EQ (Problem::unusableName, saved.problem);
             EXPECT_EQ (0, takeMessages());
             EXPECT_EQ ("Default", currentName());
             EXPECT_EQ (before, after);
@@ -594,7 +604,7 @@ TEST_F (Presets, FailedLoadsChangeNothing)
             writePreset (c.name, *c.text);
         const auto before = normalisedValues();
 
-        EXPECT_FALSE (presets.loadPreset (c.name));
+        EXPECT_EQ (c.text.has_value() ? Problem::damaged : Problem::missing, presets.loadPreset (c.name).problem);
 
         EXPECT_EQ (before, normalisedValues());
         EXPECT_EQ ("Guitar - Chug", currentName());
@@ -638,7 +648,7 @@ TEST_F (Presets, BrokenUnicodeIsDamagedButUtf16Loads)
         ASSERT_TRUE (presetFile (juce::String (c.name) + ".qopreset").replaceWithData (c.bytes.data(), c.bytes.size()));
         const auto before = normalisedValues();
 
-        EXPECT_EQ (c.loads, presets.loadPreset (c.name));
+        EXPECT_EQ (c.loads, static_cast<bool> (presets.loadPreset (c.name)));
 
         if (c.loads)
         {
@@ -653,20 +663,32 @@ TEST_F (Presets, BrokenUnicodeIsDamagedButUtf16Loads)
     }
 }
 
-TEST_F (Presets, FailedSavesChangeNothing)
+// Each failure says why, for the panel to show; an older file of the name
+// keeps its content, and no temporary file is left behind.
+TEST_F (Presets, FailedSavesChangeNothingAndSayWhy)
 {
     const struct
     {
         const char* name;
         std::function<void (const juce::File& folder)> obstruct;
+        bool diskFull;
+        Problem problem;
     } cases[] {
+        // What a read-only folder does, for root too, who may write anywhere.
         { "folder cannot be created", [] (const juce::File& folder)
           {
               folder.getParentDirectory().createDirectory();
               folder.replaceWithText ("a file where the folder belongs");
-          } },
+          }, false, Problem::folderReadOnly },
         { "target is a folder", [] (const juce::File& folder)
-          { folder.getChildFile ("Busy.qopreset").getChildFile ("inside").create(); } },
+          { folder.getChildFile ("Busy.qopreset").getChildFile ("inside").create(); }, false, Problem::cannotReplace },
+        // The file stops short: the stream's last write reports no error.
+        { "disk full over an older file", [] (const juce::File& folder)
+          {
+              folder.createDirectory();
+              folder.getChildFile ("Busy.qopreset").replaceWithText ("<PARAMS/>");
+          }, true, Problem::diskFull },
+        { "disk full", [] (const juce::File& folder) { folder.createDirectory(); }, true, Problem::diskFull },
     };
 
     for (const auto& c : cases)
@@ -677,8 +699,15 @@ TEST_F (Presets, FailedSavesChangeNothing)
         c.obstruct (folder);
         const auto before = filesUnder (userFolder.getHome());
 
-        EXPECT_FALSE (presets.savePreset ("Busy"));
+        const auto saved = [&]
+        {
+            std::optional<qo::test::FileSizeLimit> full;
+            if (c.diskFull)
+                full.emplace (64);
+            return presets.savePreset ("Busy");
+        }();
 
+        EXPECT_EQ (c.problem, saved.problem);
         EXPECT_EQ ("Guitar - Chug", currentName());
         EXPECT_TRUE (presets.isModified());
         EXPECT_EQ (0, takeMessages());
@@ -724,7 +753,7 @@ TEST_F (Presets, DeletingRemovesUserFilesOnly)
     setPlain ("threshold", -20.0f);
     takeMessages();
 
-    presets.deletePreset ("Mine");
+    EXPECT_TRUE (presets.deletePreset ("Mine"));
     EXPECT_FALSE (presetFile ("Mine.qopreset").exists());
     EXPECT_TRUE (presets.getCurrentPresetName().isEmpty());
     EXPECT_TRUE (presets.isModified()); // the baseline stays that of the last save
@@ -733,16 +762,27 @@ TEST_F (Presets, DeletingRemovesUserFilesOnly)
     // A missing file is no error; the current name is kept when it is another one.
     ASSERT_TRUE (presets.loadPreset ("Default"));
     takeMessages();
-    presets.deletePreset ("Never saved");
+    EXPECT_EQ (Problem::missing, presets.deletePreset ("Never saved").problem);
     EXPECT_EQ ("Default", currentName());
     EXPECT_EQ (1, takeMessages());
 
     ASSERT_TRUE (presets.savePreset ("Gone"));
     ASSERT_TRUE (presetFile ("Gone.qopreset").deleteFile());
     takeMessages();
-    presets.deletePreset ("Gone");
+    EXPECT_EQ (Problem::missing, presets.deletePreset ("Gone").problem);
     EXPECT_TRUE (presets.getCurrentPresetName().isEmpty());
     EXPECT_EQ (1, takeMessages());
+
+    // What cannot be removed, as a locked file, stays, and so does the
+    // current name: root may delete any file, but not a folder with files.
+    ASSERT_TRUE (presets.savePreset ("Stuck"));
+    ASSERT_TRUE (presetFile ("Stuck.qopreset").deleteFile());
+    ASSERT_TRUE (presetFile ("Stuck.qopreset").getChildFile ("inside").create());
+    takeMessages();
+    EXPECT_EQ (Problem::locked, presets.deletePreset ("Stuck").problem);
+    EXPECT_TRUE (presetFile ("Stuck.qopreset").getChildFile ("inside").existsAsFile());
+    EXPECT_EQ ("Stuck", currentName());
+    EXPECT_EQ (0, takeMessages());
 }
 
 // Damaged copies of a saved file: none may crash, a load that fails changes
@@ -771,7 +811,7 @@ TEST_F (Presets, DamagedFilesNeverCrashAndFailedLoadsChangeNothing)
             ASSERT_TRUE (out.good());
         }
 
-        const auto ok = presets.loadPreset (name);
+        const auto ok = static_cast<bool> (presets.loadPreset (name));
         file.deleteFile();
 
         if (expectLoaded.has_value())

@@ -131,16 +131,26 @@ namespace
         out << std::flush;
     }
 
-    // The preset's own name for what the user typed; empty when none was asked for.
+    // The preset's own name for what the user typed; empty when none was asked
+    // for. A user preset that cannot be read is refused here: rendering with
+    // the defaults instead would pass for the preset.
     std::variant<juce::String, RenderFailure> resolvePreset (const juce::String& asked)
     {
         if (asked.isEmpty())
             return juce::String();
 
         Processor processor;
-        const auto names = processor.getPresetManager().getAllPresetNames();
+        auto& presets = processor.getPresetManager();
+        const auto names = presets.getAllPresetNames();
         if (const auto preset = PresetLookup::find (names, asked); preset.isNotEmpty())
-            return preset;
+        {
+            if (presets.loadPreset (preset))
+                return preset;
+
+            // Listed names are the files' names.
+            const auto file = presets.getPresetFolder().getFullPathName() + juce::File::getSeparatorString() + preset + ".qopreset";
+            return RenderFailure { RenderFailure::usage, file + ": damaged preset, cannot be read" };
+        }
 
         return RenderFailure { RenderFailure::usage, "no preset named \"" + asked + "\"; nearest: \""
                                                          + PresetLookup::nearest (names, asked).joinIntoString ("\", \"")
