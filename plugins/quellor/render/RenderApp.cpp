@@ -8,6 +8,7 @@
 #include "ProgressBar.h"
 #include "plugins/quellor/Processor.h"
 
+#include <filesystem>
 #include <optional>
 #include <variant>
 
@@ -157,9 +158,19 @@ namespace
                                                          + "\" (see --list-presets)" };
     }
 
+    // The same file under another name too: a link to the input, or the
+    // input a link to the output, would have the input replaced.
+    bool isSameFile (const juce::File& a, const juce::File& b)
+    {
+        std::error_code error;
+        return a == b
+            || std::filesystem::equivalent (std::filesystem::u8path (a.getFullPathName().toRawUTF8()),
+                                            std::filesystem::u8path (b.getFullPathName().toRawUTF8()), error);
+    }
+
     std::optional<RenderFailure> refuseJob (const Job& job, const RenderSettings& settings, const juce::File& plotFile)
     {
-        if (job.output == job.input)
+        if (isSameFile (job.output, job.input))
             return RenderFailure { RenderFailure::badOutput, job.output.getFullPathName() + ": is the input file" };
         if (! settings.overwrite && job.output.exists())
             return refuseExisting (job.output);
