@@ -3,6 +3,7 @@
 #include "plugins/quellor/GainComputer.h"
 #include "plugins/quellor/GateParameters.h"
 #include "plugins/quellor/Processor.h"
+#include "testkit/GateLayout.h"
 
 #include <memory>
 #include <vector>
@@ -28,9 +29,7 @@ std::unique_ptr<Processor> makeGate (const benchmark::State& state)
 
     auto processor = std::make_unique<Processor>();
     const auto set = numChannels == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
+    const auto layout = gateLayout (set);
     processor->setBusesLayout (layout);
 
     setParameter (*processor, GateParameters::threshold, GateSettings::threshold);

@@ -1,6 +1,5 @@
 #include "PresetManager.h"
 
-#include "ParameterFactory.h"
 #include "PresetFileReader.h"
 #include "UserFolder.h"
 
@@ -117,7 +116,7 @@ bool PresetManager::loadPreset (const juce::String& name)
     {
         const auto id = entry.getProperty ("id").toString();
 
-        if (id.isEmpty() || id == ParameterFactory::bypassId || ! entry.hasProperty ("value"))
+        if (id.isEmpty() || stateManager.isSessionParameter (id) || ! entry.hasProperty ("value"))
             continue;
 
         if (auto* parameter = valueTreeState.getParameter (id))
@@ -142,7 +141,7 @@ bool PresetManager::savePreset (const juce::String& name)
     auto state = valueTreeState.copyState().createCopy();
 
     for (auto i = state.getNumChildren(); --i >= 0;)
-        if (state.getChild (i).getProperty ("id").toString() == ParameterFactory::bypassId)
+        if (stateManager.isSessionParameter (state.getChild (i).getProperty ("id").toString()))
             state.removeChild (i, nullptr);
 
     // writeTo goes through a temporary file that replaces the target, so a
@@ -233,10 +232,10 @@ juce::File PresetManager::getUserPresetFile (const juce::String& name) const
 
 void PresetManager::resetToDefaults()
 {
-    // The host's bypass is not part of a preset.
-    forEachParameter (valueTreeState.processor, [] (juce::RangedAudioParameter& parameter)
+    // The host's bypass and the routing are not part of a preset.
+    forEachParameter (valueTreeState.processor, [this] (juce::RangedAudioParameter& parameter)
     {
-        if (parameter.getParameterID() != ParameterFactory::bypassId)
+        if (! stateManager.isSessionParameter (parameter.getParameterID()))
             setIfChanged (parameter, parameter.getDefaultValue());
     });
 }

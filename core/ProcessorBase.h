@@ -16,9 +16,12 @@ namespace qo::core
 class ProcessorBase : public juce::AudioProcessor
 {
 public:
+    // Parameters added after a plug-in's first release follow the bypass, so
+    // that the older ones keep their places in the host's list.
     ProcessorBase (ProcessorInfo info,
                    std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters,
-                   std::vector<FactoryPreset> factoryPresets);
+                   std::vector<FactoryPreset> factoryPresets,
+                   std::vector<std::unique_ptr<juce::RangedAudioParameter>> parametersAfterBypass = {});
     ~ProcessorBase() override;
 
     virtual void prepareDsp (double sampleRate, int maxBlockSize) = 0;
@@ -59,10 +62,16 @@ public:
     PresetManager& getPresetManager() noexcept { return presetManager; }
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
 
+    // The side-chain's channels as the host routes it now: 0 when the plug-in
+    // has none or the host left it off.
+    int getNumSideChainChannels() const;
+
 protected:
     bool isBypassed() const noexcept { return bypassParameter->get(); }
 
 private:
+    static BusesProperties busesFor (const juce::String& sideChainBus);
+
     // First, so that it goes last: the members after it go while it holds
     // the message thread.
     std::unique_ptr<MessageThreadPause> pauseWhileDestroyed;

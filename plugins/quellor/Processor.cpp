@@ -13,24 +13,26 @@ namespace
 {
     constexpr double lookaheadSeconds = 0.0015;
 
-    std::atomic<float>& rawValue (core::ProcessorBase& processor, const GateParameter& parameter)
+    std::atomic<float>& rawValue (core::ProcessorBase& processor, const char* id)
     {
-        auto* value = processor.getStateManager().getValueTreeState().getRawParameterValue (parameter.id);
+        auto* value = processor.getStateManager().getValueTreeState().getRawParameterValue (id);
         jassert (value != nullptr);
         return *value;
     }
 } // namespace
 
-const core::ProcessorInfo Processor::info { "Quellor", QUELLOR_VERSION, 2 };
+const core::ProcessorInfo Processor::info { "Quellor", QUELLOR_VERSION, 2, "Key", { KeyParameter::id } };
 
 Processor::Processor()
-    : ProcessorBase (info, createParameterLayout(), createFactoryPresets()),
-      thresholdValue (rawValue (*this, GateParameters::threshold)),
-      attackValue (rawValue (*this, GateParameters::attack)),
-      holdValue (rawValue (*this, GateParameters::hold)),
-      releaseValue (rawValue (*this, GateParameters::release)),
-      rangeValue (rawValue (*this, GateParameters::range)),
-      scHpfValue (rawValue (*this, GateParameters::scHpf))
+    : ProcessorBase (info, createParameterLayout(), createFactoryPresets(), createParametersAfterBypass()),
+      thresholdValue (rawValue (*this, GateParameters::threshold.id)),
+      attackValue (rawValue (*this, GateParameters::attack.id)),
+      holdValue (rawValue (*this, GateParameters::hold.id)),
+      releaseValue (rawValue (*this, GateParameters::release.id)),
+      rangeValue (rawValue (*this, GateParameters::range.id)),
+      scHpfValue (rawValue (*this, GateParameters::scHpf.id)),
+      scLpfValue (rawValue (*this, GateParameters::scLpf.id)),
+      keyValue (rawValue (*this, KeyParameter::id))
 {
 }
 
@@ -40,6 +42,15 @@ std::vector<std::unique_ptr<juce::RangedAudioParameter>> Processor::createParame
 {
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
     for (const auto* parameter : GateParameters::all)
+        parameters.push_back (parameter->create());
+    return parameters;
+}
+
+std::vector<std::unique_ptr<juce::RangedAudioParameter>> Processor::createParametersAfterBypass()
+{
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
+    parameters.push_back (KeyParameter::create());
+    for (const auto* parameter : GateParameters::later)
         parameters.push_back (parameter->create());
     return parameters;
 }
@@ -102,7 +113,8 @@ void Processor::prepareDsp (double sampleRate, int maxBlockSize)
 void Processor::processDsp (juce::AudioBuffer<float>& buffer)
 {
     const auto numSamples = buffer.getNumSamples();
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
+    // The key bus's channels follow the main input's in the buffer.
+    const auto numChannels = juce::jlimit (1, 2, juce::jmin (buffer.getNumChannels(), getMainBusNumInputChannels()));
     const auto stereo = numChannels == 2;
     // A mono block's channel stands in for both, here and below.
     auto* left = buffer.getWritePointer (0);

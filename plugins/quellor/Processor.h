@@ -21,7 +21,9 @@ public:
 
     static const core::ProcessorInfo info;
 
+    // The host's list: these, the bypass, then those after it.
     static std::vector<std::unique_ptr<juce::RangedAudioParameter>> createParameterLayout();
+    static std::vector<std::unique_ptr<juce::RangedAudioParameter>> createParametersAfterBypass();
     static std::vector<core::FactoryPreset> createFactoryPresets();
 
     void prepareDsp (double sampleRate, int maxBlockSize) override;
@@ -32,6 +34,17 @@ public:
 
     // Both meters measure this many channels: 1 on a mono instance, else 2.
     int getNumMeterChannels() const;
+
+    // What the output carries in place of the gated take while on: what the
+    // detector hears, key or input after the side-chain filters, delayed as
+    // the audio is. A monitoring aid for the window and the renderer; neither
+    // a parameter nor part of the state. Callable from any thread.
+    void setListening (bool shouldListen) noexcept { listening.store (shouldListen); }
+    bool isListening() const noexcept { return listening.load(); }
+
+    // Whether the host routes a key to the key bus now; "external" falls back
+    // to the input while it does not.
+    bool hasKeyInput() const { return getNumSideChainChannels() > 0; }
 
     core::MeterTelemetry inputMeter, outputMeter;
     GainTelemetry gateGain;
@@ -45,6 +58,9 @@ private:
     std::atomic<float>& releaseValue;
     std::atomic<float>& rangeValue;
     std::atomic<float>& scHpfValue;
+    std::atomic<float>& scLpfValue;
+    std::atomic<float>& keyValue;
+    std::atomic<bool> listening { false };
 
     GainComputer gainComputer;
     DelayLine lookaheadDelay;

@@ -117,8 +117,8 @@ TEST (HostedLv2, SameGateAsTheVst3)
 
     // LV2 hosts list the parameters in an order of their own, and JUCE's adds
     // the LV2 "enabled" port as a second "Bypass": the set is what counts.
-    EXPECT_EQ (names (*vst3), "Attack, Bypass, Hold, Range, Release, SC Filter, Threshold");
-    EXPECT_EQ (names (*lv2), "Attack, Bypass, Bypass, Hold, Range, Release, SC Filter, Threshold");
+    EXPECT_EQ (names (*vst3), "Attack, Bypass, Hold, Key, Range, Release, SC Filter, SC Lowpass, Threshold");
+    EXPECT_EQ (names (*lv2), "Attack, Bypass, Bypass, Hold, Key, Range, Release, SC Filter, SC Lowpass, Threshold");
 
     setUpGate (*vst3);
     setUpGate (*lv2);

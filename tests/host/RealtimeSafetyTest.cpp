@@ -1,6 +1,7 @@
 #include "HostedQuellor.h"
 #include "RealtimeChecker.h"
 #include "TestSignal.h"
+#include "testkit/GateLayout.h"
 
 #include <thread>
 
@@ -79,9 +80,7 @@ TEST_F (HostedQuellor, AudioThreadStaysRealtimeSafe)
         for (const auto channels : { 2, 1 })
         {
             const auto set = channels == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
-            juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (set);
-            layout.outputBuses.add (set);
+            const auto layout = gateLayout (set);
             ASSERT_TRUE (instance->setBusesLayout (layout));
 
             instance->setRateAndBufferSizeDetails (rate.sampleRate, rate.prepared);

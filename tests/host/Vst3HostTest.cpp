@@ -1,5 +1,6 @@
 #include "HostedQuellor.h"
 #include "TestSignal.h"
+#include "testkit/GateLayout.h"
 #include "testkit/ReferenceGate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,10 +24,12 @@ TEST_F (HostedQuellor, Identity)
     EXPECT_EQ (instance->getTailLengthSeconds(), 0.0);
 }
 
-TEST_F (HostedQuellor, ParametersInOrderWithBypassLast)
+// The seven of 1.0 keep their places, the bypass seventh; the key and the
+// low-pass follow.
+TEST_F (HostedQuellor, ParametersInHostOrder)
 {
     const auto& parameters = instance->getParameters();
-    const juce::StringArray expected { "Threshold", "Attack", "Hold", "Release", "Range", "SC Filter", "Bypass" };
+    const juce::StringArray expected { "Threshold", "Attack", "Hold", "Release", "Range", "SC Filter", "Bypass", "Key", "SC Lowpass" };
     ASSERT_EQ (parameters.size(), expected.size());
 
     for (int i = 0; i < expected.size(); ++i)
@@ -34,7 +37,7 @@ TEST_F (HostedQuellor, ParametersInOrderWithBypassLast)
 
     auto* bypass = instance->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
-    EXPECT_EQ (bypass, parameters.getLast());
+    EXPECT_EQ (bypass, parameters[6]);
 }
 
 TEST_F (HostedQuellor, ParameterTexts)
@@ -75,25 +78,31 @@ TEST_F (HostedQuellor, BusLayouts)
 
     struct Row
     {
-        Set in, out;
+        Set in, out, key;
         bool accepted;
     };
 
+    // Every main layout of 1.0 stays accepted with the key off, mono or stereo.
     const Row rows[] = {
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::mono(), false },
-        { Set::mono(), Set::stereo(), false },
-        { Set::create5point1(), Set::create5point1(), false },
+        { Set::stereo(), Set::stereo(), Set::disabled(), true },
+        { Set::mono(), Set::mono(), Set::disabled(), true },
+        { Set::stereo(), Set::stereo(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::mono(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), Set::disabled(), false },
+        { Set::mono(), Set::stereo(), Set::stereo(), false },
+        { Set::create5point1(), Set::create5point1(), Set::disabled(), false },
+        { Set::stereo(), Set::stereo(), Set::create5point1(), false },
     };
 
     for (const auto& row : rows)
     {
         juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (row.in);
+        layout.inputBuses.add (row.in, row.key);
         layout.outputBuses.add (row.out);
         EXPECT_EQ (instance->checkBusesLayoutSupported (layout), row.accepted)
-            << row.in.getDescription() << " -> " << row.out.getDescription();
+            << row.in.getDescription() << " -> " << row.out.getDescription() << ", key " << row.key.getDescription();
     }
 }
 
@@ -166,9 +175,7 @@ TEST_F (HostedQuellor, OutputMatchesTheSignalPath)
     {
         SCOPED_TRACE (channels == 2 ? "stereo" : "mono");
         const auto set = channels == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
+        const auto layout = gateLayout (set);
         ASSERT_TRUE (instance->setBusesLayout (layout));
 
         const double sampleRate = 48000.0;
