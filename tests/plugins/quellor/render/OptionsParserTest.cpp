@@ -92,4 +92,11 @@ TEST (OptionsParser, HelpListsEveryParameterWithItsRange)
     EXPECT_TRUE (usage.contains ("\n  --key FILE  "));
     EXPECT_TRUE (usage.contains ("\n  --listen  "));
 }
+
+// The renderer returns these codes and no other: there is no "1 anything else".
+TEST (OptionsParser, HelpEndsWithTheExitCodesTheRendererReturns)
+{
+    EXPECT_TRUE (OptionsParser::usage().endsWith ("\n\nExit codes: 0 done, 2 bad option or value, unknown or damaged preset, 3 bad input file,\n"
+                                                  "4 output exists or cannot be written.\n"));
+}
 } // namespace
