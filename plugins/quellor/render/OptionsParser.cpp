@@ -233,8 +233,8 @@ juce::String OptionsParser::usage()
            "  -h, --help            this text\n"
            "  --version             print the version and exit\n"
            "\n"
-           "Exit codes: 0 done, 2 bad option or value, unknown or damaged preset, 3 bad input file,\n"
-           "4 output exists or cannot be written.\n";
+           "Exit codes: 0 done, 2 bad option or value, unknown or damaged preset, 3 bad input or key\n"
+           "file, 4 output exists or cannot be written.\n";
 }
 
 } // namespace qo::plugins::quellor

@@ -96,7 +96,7 @@ TEST (OptionsParser, HelpListsEveryParameterWithItsRange)
 // The renderer returns these codes and no other: there is no "1 anything else".
 TEST (OptionsParser, HelpEndsWithTheExitCodesTheRendererReturns)
 {
-    EXPECT_TRUE (OptionsParser::usage().endsWith ("\n\nExit codes: 0 done, 2 bad option or value, unknown or damaged preset, 3 bad input file,\n"
-                                                  "4 output exists or cannot be written.\n"));
+    EXPECT_TRUE (OptionsParser::usage().endsWith ("\n\nExit codes: 0 done, 2 bad option or value, unknown or damaged preset, 3 bad input or key\n"
+                                                  "file, 4 output exists or cannot be written.\n"));
 }
 } // namespace
