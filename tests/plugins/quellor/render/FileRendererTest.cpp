@@ -12,6 +12,7 @@ using plugins::quellor::GateTrace;
 using plugins::quellor::Processor;
 using plugins::quellor::RenderFailure;
 
+// Samples at the keyed tests' rate, 48 kHz.
 int at (double seconds)
 {
     return static_cast<int> (std::lround (seconds * 48000.0));
@@ -83,6 +84,7 @@ protected:
         AudioFiles::write (dir.getChildFile ("in.wav"), input, sampleRate, 32);
         AudioFiles::write (dir.getChildFile ("key.wav"), key, sampleRate, 32);
 
+        rendered = {};
         GateHarness harness;
         setUp (harness);
         harness.set ("scHpf", how.scHpf);
@@ -102,13 +104,11 @@ protected:
                                        { how.keepLatency, 0, &std::get<FileRenderer::Key> (opened) });
         EXPECT_TRUE (std::holds_alternative<GateTrace> (result)) << std::get<1> (result).message;
         rendered = AudioFiles::read (dir.getChildFile ("out.wav")).buffer;
-        EXPECT_EQ (rendered.getNumSamples(), input.getNumSamples());
-        EXPECT_EQ (rendered.getNumChannels(), input.getNumChannels());
         return std::holds_alternative<GateTrace> (result) ? std::get<GateTrace> (result) : GateTrace {};
     }
 
     static constexpr double sampleRate = 48000.0;
-    juce::AudioBuffer<float> rendered;
+    juce::AudioBuffer<float> rendered; // the output of the last renderKeyed
 };
 
 // The file holds exactly what the plug-in's processor makes of the same
@@ -262,6 +262,8 @@ TEST_F (FileRendererTest, KeyOpensTheGateWhereItsBurstsAre)
 
         const auto in = input.toBuffer (row.inputChannels);
         const auto trace = renderKeyed (in, key.toBuffer (row.keyChannels), {});
+        ASSERT_EQ (rendered.getNumSamples(), in.getNumSamples());
+        ASSERT_EQ (rendered.getNumChannels(), row.inputChannels);
 
         EXPECT_EQ (trace.openings(), row.openings);
         EXPECT_TRUE (trace.keyed);
@@ -315,6 +317,8 @@ TEST_F (FileRendererTest, ListenWritesTheKeyOnTime)
         if (row.keyChannels == 2)
             keyBuffer.applyGain (1, 0, keyBuffer.getNumSamples(), 0.5f); // the channels differ
         renderKeyed (in, keyBuffer, { true, row.keepLatency });
+        ASSERT_EQ (rendered.getNumSamples(), in.getNumSamples());
+        ASSERT_EQ (rendered.getNumChannels(), 2);
 
         const auto shift = row.keepLatency ? latency : 0;
         for (int c = 0; c < 2; ++c)
@@ -357,6 +361,7 @@ TEST_F (FileRendererTest, ListenHearsTheSideChainBand)
         SignalBuilder key (sampleRate);
         key.sine (row.toneHz, -6.0f, 0.5);
         renderKeyed (input.toBuffer (2), key.toBuffer (1), { true, false, row.scHpf, row.scLpf });
+        ASSERT_EQ (rendered.getNumSamples(), at (0.5));
 
         // Past the filters' settling.
         const auto start = at (0.2), length = at (0.3);
