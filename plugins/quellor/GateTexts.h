@@ -38,6 +38,14 @@ namespace GateTexts
         "SC Filter: Highpass nur im Detektorpfad, 20-2000 Hz, ganz links = Off",
         "SC Filter: high-pass on what the gate listens to, never on what you hear; 20-2000 Hz, fully left = off",
     };
+    inline constexpr UiText scLowpass {
+        "SC Lowpass: Tiefpass nur im Detektorpfad, 200 Hz-20 kHz, ganz rechts = Off",
+        "SC Lowpass: low-pass on what the gate listens to, never on what you hear; 200 Hz-20 kHz, fully right = off",
+    };
+    inline constexpr UiText key {
+        "Key: Detektor hoert den Eingang (input) oder den Key-Eingang des Hosts (external)",
+        "Key: the gate listens to its own input (input) or to the host's key (external; without one, the input)",
+    };
     inline constexpr UiText activityView {
         "Gate-Aktivitaet: offen = hohe Flaeche, geschlossen = Linie unten",
         "Gate activity over the last 4 seconds: open = high filled area, closed = low, at the range setting",
@@ -55,8 +63,8 @@ namespace GateTexts
         "bypass: let the signal through untouched",
     };
 
-    inline constexpr std::array all { &threshold, &attack, &hold, &release, &range,
-                                      &scHpf, &activityView, &inputMeter, &outputMeter, &bypass };
+    inline constexpr std::array all { &threshold, &attack, &hold, &release, &range, &scHpf, &scLowpass,
+                                      &key, &activityView, &inputMeter, &outputMeter, &bypass };
 } // namespace GateTexts
 
 } // namespace qo::plugins::quellor
