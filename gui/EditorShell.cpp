@@ -55,7 +55,15 @@ EditorShell::EditorShell (core::ProcessorBase& p, const Branding& branding, int 
     makeResizable();
 
     const auto scale = initialScale();
-    setSize (juce::roundToInt ((float) baseWidth * scale), juce::roundToInt ((float) baseHeight * scale));
+    const auto scaledWidth = juce::roundToInt ((float) baseWidth * scale);
+    const auto scaledHeight = juce::roundToInt ((float) baseHeight * scale);
+
+    // The resize limits may have set this size already, while the layout was
+    // held back; setSize would then change nothing and scale nothing.
+    if (getWidth() == scaledWidth && getHeight() == scaledHeight)
+        resized();
+    else
+        setSize (scaledWidth, scaledHeight);
 
     core::Diagnostics::get().editorOpened();
     uiBeatTimer.startTimer (heartbeatMs);

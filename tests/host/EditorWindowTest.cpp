@@ -77,6 +77,12 @@ juce::Point<int> scaled (juce::Point<int> base, int factor)
     return base * factor + juce::Point<int> (factor / 2, factor / 2);
 }
 
+// The same at a scale that need not be whole.
+juce::Point<int> scaled (juce::Point<int> base, float scale)
+{
+    return ((base.toFloat() + juce::Point<float> (0.5f, 0.5f)) * scale).toInt();
+}
+
 bool near (juce::Colour actual, juce::Colour expected, int tolerance)
 {
     return std::abs (actual.getRed() - expected.getRed()) <= tolerance
@@ -210,12 +216,17 @@ protected:
     // Each probe that does not show its colour, with what it shows.
     std::string layoutMismatches (int factor) const
     {
+        return layoutMismatches (static_cast<float> (factor));
+    }
+
+    std::string layoutMismatches (float scale) const
+    {
         const auto image = screen.grab (windowArea());
         std::string result;
 
         for (const auto& probe : layoutProbes)
         {
-            const auto at = scaled ({ probe.x, probe.y }, factor);
+            const auto at = scaled ({ probe.x, probe.y }, scale);
             const auto actual = image.isValid() ? image.getPixelAt (at.x, at.y) : juce::Colour();
 
             if (actual != juce::Colour (probe.argb))
@@ -336,6 +347,28 @@ TEST_F (EditorWindow, SizeAndLayoutAtEachScale)
 
         // The plug-in paints asynchronously; wait for it rather than for a time.
         EXPECT_TRUE (pumpUntil ([&] { return layoutMismatches (scale.factor).empty(); })) << layoutMismatches (scale.factor);
+
+        closeEditor();
+    }
+}
+
+// A size the user left, at the window's next opening: the whole interface
+// scaled into it, also at the smallest size, which the resize limits alone
+// already give the window.
+TEST_F (EditorWindow, ReopensAtEveryStoredScale)
+{
+    for (const auto* stored : { "0.7500", "1.0000", "1.2500", "1.5000", "1.7500", "2.0000" })
+    {
+        SCOPED_TRACE (stored);
+        const auto scale = juce::String (stored).getFloatValue();
+        setScaleFile (stored);
+        ASSERT_TRUE (openEditor()) << "the editor's window never showed";
+
+        const auto width = juce::roundToInt (static_cast<float> (baseWidth) * scale);
+        const auto height = juce::roundToInt (static_cast<float> (baseHeight) * scale);
+        EXPECT_TRUE (pumpUntil ([&] { return windowArea().getWidth() == width && windowArea().getHeight() == height; }))
+            << "the X window is " << windowArea().toString() << ", not " << width << " x " << height;
+        EXPECT_TRUE (pumpUntil ([&] { return layoutMismatches (scale).empty(); })) << layoutMismatches (scale);
 
         closeEditor();
     }
