@@ -32,7 +32,7 @@ public:
     juce::String getValueText() const;
 
     // Sets the value a user typed, as one undo step. Text that is neither a
-    // number nor a word the parameter shows itself changes nothing.
+    // number in the parameter's units nor a word it shows itself changes nothing.
     bool applyText (const juce::String& text);
 
     // Sets a value, snapped to the parameter's steps, as one undo step and one
