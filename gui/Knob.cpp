@@ -77,6 +77,10 @@ Knob::Knob (core::StateManager& sm, const juce::String& parameterId, const juce:
     slider.onKeyReset = [this] { chip->applyValue ((float) slider.getDoubleClickReturnValue()); };
     slider.onKeyOpenField = [this] { chip->openEditor(); };
 
+    // The keys go back where they were before the field, so the arrows go on
+    // turning this knob.
+    chip->onFieldClosedByKey = [this] { slider.grabFocusFromKeyboard(); };
+
     if (tooltip.isNotEmpty())
     {
         getProperties().set (tooltipProperty, tooltip);
@@ -172,6 +176,14 @@ bool Knob::SilentSlider::keyPressed (const juce::KeyPress& key)
 void Knob::SilentSlider::focusGained (FocusChangeType cause)
 {
     focusFromKeyboard = cause == focusChangedByTabKey;
+    if (auto* knob = getParentComponent())
+        knob->repaint();
+}
+
+void Knob::SilentSlider::grabFocusFromKeyboard()
+{
+    grabKeyboardFocus();
+    focusFromKeyboard = hasKeyboardFocus (false);
     if (auto* knob = getParentComponent())
         knob->repaint();
 }

@@ -48,6 +48,9 @@ public:
         // Focus that came from the keyboard shows as a ring; a click's does not.
         bool showsFocus() const noexcept { return focusFromKeyboard; }
 
+        // Takes the keys as Tab gives them, ring and all.
+        void grabFocusFromKeyboard();
+
         std::function<void (double proportion)> onKeyStep;
         std::function<void()> onKeyReset, onKeyOpenField;
 

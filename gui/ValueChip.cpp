@@ -333,9 +333,21 @@ std::unique_ptr<juce::AccessibilityHandler> ValueChip::createAccessibilityHandle
                                                          juce::AccessibilityHandler::Interfaces { createAccessibleValue() });
 }
 
-void ValueChip::textEditorReturnKeyPressed (juce::TextEditor&) { commitEditor (true); }
+void ValueChip::textEditorReturnKeyPressed (juce::TextEditor&)
+{
+    commitEditor (true);
 
-void ValueChip::textEditorEscapeKeyPressed (juce::TextEditor&) { commitEditor (false); }
+    if (onFieldClosedByKey)
+        onFieldClosedByKey();
+}
+
+void ValueChip::textEditorEscapeKeyPressed (juce::TextEditor&)
+{
+    commitEditor (false);
+
+    if (onFieldClosedByKey)
+        onFieldClosedByKey();
+}
 
 void ValueChip::textEditorFocusLost (juce::TextEditor&) { commitEditor (true); }
 

@@ -28,6 +28,10 @@ public:
     void openEditor();
     void commitEditor (bool apply);
 
+    // Called after Return or Escape closed the field, for the knob to take
+    // the keys back.
+    std::function<void()> onFieldClosedByKey;
+
     // The parameter's value as shown; empty without a parameter.
     juce::String getValueText() const;
 

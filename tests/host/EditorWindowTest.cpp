@@ -71,6 +71,9 @@ constexpr Probe presetPanelBody { "preset panel body", 140, 200, raisedPanel };
 // Inside a tooltip box for the threshold knob, which starts 2 pixels from the window's left edge.
 constexpr Probe thresholdTooltip { "tooltip box below the threshold knob", 12, 453, surface };
 
+// Along the top of the threshold knob's disc area, where its focus ring runs.
+constexpr Probe thresholdRing { "threshold knob's focus ring", 25, 326, 0 };
+
 juce::Point<int> scaled (juce::Point<int> base, int factor)
 {
     // The middle of the pixels one base pixel becomes.
@@ -314,6 +317,21 @@ protected:
         EXPECT_TRUE (out.openedOk() && png.writeImageToStream (screen.grab (windowArea()), out)) << file.getFullPathName();
     }
 
+    // Presses Tab until the threshold knob's ring shows; the number of presses, 20 if it never does.
+    int tabToTheThresholdKnob (juce::Colour ringBefore)
+    {
+        auto tabs = 0;
+
+        while (tabs < 20 && near (pixelAt (thresholdRing, 1), ringBefore, 8))
+        {
+            screen.typeKeys (onScreen ({ 300, 62 }, 1), { "Tab" });
+            pumpFor (150);
+            ++tabs;
+        }
+
+        return tabs;
+    }
+
     static constexpr double sampleRate = 48000.0;
     static constexpr int blockSize = 480;
 
@@ -552,9 +570,7 @@ TEST_F (EditorWindow, TabReachesTheThresholdKnobAndAnArrowStepsIt)
     } gestures;
     threshold->addListener (&gestures);
 
-    // Along the top of the threshold knob's disc area, where its ring runs.
-    const Probe ring { "threshold knob's focus ring", 25, 326, 0 };
-    const auto before = pixelAt (ring, 1);
+    const auto ringBefore = pixelAt (thresholdRing, 1);
     const auto somewhereInTheWindow = onScreen ({ 300, 62 }, 1);
     screen.click (somewhereInTheWindow); // the editor's background: the keys are the editor's now
     pumpFor (150);
@@ -563,13 +579,7 @@ TEST_F (EditorWindow, TabReachesTheThresholdKnobAndAnArrowStepsIt)
     pumpFor (150);
     EXPECT_EQ (threshold->getText (threshold->getValue(), 100), startText) << "an arrow after a click on no control moved a knob";
 
-    auto tabs = 0;
-    while (tabs < 20 && near (pixelAt (ring, 1), before, 8))
-    {
-        screen.typeKeys (somewhereInTheWindow, { "Tab" });
-        pumpFor (150);
-        ++tabs;
-    }
+    const auto tabs = tabToTheThresholdKnob (ringBefore);
     ASSERT_LT (tabs, 20) << "Tab never reached the threshold knob";
     EXPECT_GE (tabs, 2) << "the header's controls come first";
     screenshot ("keyboard-focus", 1);
@@ -582,6 +592,50 @@ TEST_F (EditorWindow, TabReachesTheThresholdKnobAndAnArrowStepsIt)
     EXPECT_TRUE (threshold->getText (threshold->getValue(), 100).startsWith ("-39.2")) << threshold->getText (threshold->getValue(), 100);
     EXPECT_EQ (gestures.begun, 1);
     EXPECT_EQ (gestures.ended, 1);
+
+    parkPointer();
+    closeEditor();
+}
+
+// The threshold knob's value field opened from the keyboard: after Return or
+// Escape the keys are the knob's again, ring and all, and Up steps it by 0.8 dB.
+TEST_F (EditorWindow, TheKnobHasTheKeysAgainAfterItsField)
+{
+    ASSERT_NO_FATAL_FAILURE (openAtBaseSize());
+
+    auto* const threshold = hostedParameter ("Threshold");
+    ASSERT_NE (threshold, nullptr);
+    const auto thresholdText = [threshold] { return threshold->getText (threshold->getValue(), 100); };
+    const auto ringBefore = pixelAt (thresholdRing, 1);
+    const auto keysAt = onScreen ({ 300, 62 }, 1);
+
+    const struct
+    {
+        const char* name;
+        const char* closingKey;
+        const char* expected;
+    } rows[] {
+        { "Return", "Return", "-19.2" },
+        { "Escape", "Escape", "-39.2" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        threshold->setValueNotifyingHost (0.5f); // -40 dB, half-way along its linear range
+        screen.click (keysAt); // the editor's background
+        pumpFor (150);
+        ASSERT_LT (tabToTheThresholdKnob (ringBefore), 20) << "Tab never reached the threshold knob";
+
+        screen.typeKeys (keysAt, { "Return" });
+        pumpFor (300);
+        screen.typeKeys (keysAt, { "minus", "2", "0", row.closingKey });
+        pumpFor (300);
+        EXPECT_FALSE (near (pixelAt (thresholdRing, 1), ringBefore, 8)) << "no ring on the threshold knob after " << row.name;
+        screen.typeKeys (keysAt, { "Up" });
+        pumpFor (300);
+        EXPECT_TRUE (thresholdText().startsWith (row.expected)) << "threshold reads " << thresholdText();
+    }
 
     parkPointer();
     closeEditor();
