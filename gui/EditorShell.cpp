@@ -231,9 +231,16 @@ void EditorShell::paint (juce::Graphics& g)
 }
 
 // The editor itself holds the keys after a click on no control: Tab moves
-// on to the first control (Shift+Tab to the last).
+// on to the first control (Shift+Tab to the last). Escape closes the preset
+// panel from wherever the keys are, as it cancels a value field.
 bool EditorShell::keyPressed (const juce::KeyPress& key)
 {
+    if (key == juce::KeyPress::escapeKey && presetPanel.isVisible())
+    {
+        presetPanel.setVisible (false);
+        return true;
+    }
+
     // From a control, Tab is the framework's to move on.
     if (key.getKeyCode() != juce::KeyPress::tabKey || ! hasKeyboardFocus (false))
         return false;

@@ -20,6 +20,9 @@ PresetPanel::PresetPanel (core::PresetManager& manager, const Theme& t)
     deleteButton.onClick = [this] { deleteClicked(); };
     nameEditor.onTextChange = [this] { disarm(); };
 
+    // The field keeps Escape to itself; it closes the panel as it would anywhere else.
+    nameEditor.onEscapeKey = [this] { setVisible (false); };
+
     addAndMakeVisible (list);
     addAndMakeVisible (nameEditor);
     addAndMakeVisible (saveButton);

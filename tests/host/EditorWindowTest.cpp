@@ -597,6 +597,47 @@ TEST_F (EditorWindow, TabReachesTheThresholdKnobAndAnArrowStepsIt)
     closeEditor();
 }
 
+// Escape closes the preset panel, as it cancels a value field: right after
+// the click that opened it, and from its name field with some typing in it.
+TEST_F (EditorWindow, EscapeClosesThePresetPanel)
+{
+    ASSERT_NO_FATAL_FAILURE (openAtBaseSize());
+
+    const auto presetName = onScreen ({ 280, 28 }, 1);
+    const auto nameField = onScreen ({ 200, 297 }, 1);
+
+    const struct
+    {
+        const char* name;
+        bool inTheNameField;
+    } rows[] {
+        { "right after opening", false },
+        { "from the name field", true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        screen.click (presetName);
+        ASSERT_TRUE (pumpUntil ([&] { return shows (presetPanelBody, 1); }, 5000)) << "the preset panel did not open";
+
+        if (row.inTheNameField)
+        {
+            screen.click (nameField);
+            pumpFor (150);
+            screen.typeKeys (nameField, { "x" });
+            pumpFor (150);
+        }
+
+        screen.typeKeys (presetName, { "Escape" });
+        EXPECT_TRUE (pumpUntil ([&] { return ! shows (presetPanelBody, 1); }, 2000)) << "Escape left the preset panel open";
+        pumpFor (150);
+    }
+
+    parkPointer();
+    closeEditor();
+}
+
 // The threshold knob's value field opened from the keyboard: after Return or
 // Escape the keys are the knob's again, ring and all, and Up steps it by 0.8 dB.
 TEST_F (EditorWindow, TheKnobHasTheKeysAgainAfterItsField)
