@@ -1,4 +1,5 @@
 #include "Knob.h"
+#include "FocusRinged.h"
 #include "TooltipLayer.h"
 #include "core/platform/Platform.h"
 
@@ -334,10 +335,7 @@ void Knob::paint (juce::Graphics& g)
     }
 
     if (slider.showsFocus())
-    {
-        g.setColour (theme.accent);
-        g.drawRoundedRectangle (knobArea.toFloat().reduced (1.75f), 8.0f, 1.5f);
-    }
+        drawFocusRing (g, theme, knobArea.toFloat().reduced (1.75f), 8.0f);
 
     const auto q = d / 2.0f - juce::jmax (d * 0.1f, 5.0f);
     const auto dot = juce::jmax (d * 0.085f, 4.5f);

@@ -28,6 +28,7 @@ constexpr juce::uint32 panel = 0xffc9d3e8;
 constexpr juce::uint32 surface = 0xfff2f5fa;
 constexpr juce::uint32 curveFillTop = 0xff8496ca;
 constexpr juce::uint32 curveFillBottom = 0xff7b8fc5;
+constexpr juce::uint32 accent = 0xff5f7a1e;
 
 // The activity view's plot, in window coordinates at 100 %.
 constexpr int plotTop = 80;
@@ -677,6 +678,104 @@ TEST_F (EditorWindow, TheKnobHasTheKeysAgainAfterItsField)
         pumpFor (300);
         EXPECT_TRUE (thresholdText().startsWith (row.expected)) << "threshold reads " << thresholdText();
     }
+
+    parkPointer();
+    closeEditor();
+}
+
+// The keyboard's way through the editor: Tab reads the header from left to
+// right, then the knobs, then the bypass, and each control it reaches shows
+// the accent ring; Space presses what has the keys.
+TEST_F (EditorWindow, TabReadsTheEditorInOrderAndSpacePresses)
+{
+    ASSERT_NO_FATAL_FAILURE (openAtBaseSize());
+
+    auto* const threshold = hostedParameter ("Threshold");
+    auto* const bypass = hostedParameter ("Bypass");
+    ASSERT_NE (threshold, nullptr);
+    ASSERT_NE (bypass, nullptr);
+    const auto thresholdText = [threshold] { return threshold->getText (threshold->getValue(), 100); };
+
+    const struct
+    {
+        const char* name;
+        juce::Rectangle<int> area; // at 100 %
+    } controls[] {
+        { "<", { 112, 14, 22, 28 } },
+        { "preset name", { 137, 14, 212, 28 } },
+        { ">", { 352, 14, 22, 28 } },
+        { "a", { 383, 15, 22, 26 } },
+        { "b", { 407, 15, 22, 26 } },
+        { "undo", { 437, 14, 22, 28 } },
+        { "redo", { 459, 14, 22, 28 } },
+        { "?", { 489, 14, 28, 28 } },
+        { "settings", { 520, 14, 28, 28 } },
+        { "threshold", { 13, 325, 84, 100 } },
+        { "attack", { 103, 325, 84, 100 } },
+        { "hold", { 193, 325, 84, 100 } },
+        { "release", { 283, 325, 84, 100 } },
+        { "range", { 373, 325, 84, 100 } },
+        { "sc filter", { 463, 325, 84, 100 } },
+        { "bypass", { 14, 464, 28, 28 } },
+    };
+
+    // The controls that show the ring: those with a stroke of accent pixels.
+    const auto ringed = [&]
+    {
+        const auto image = screen.grab (windowArea());
+        juce::StringArray names;
+
+        for (const auto& control : controls)
+        {
+            auto accentPixels = 0;
+            for (int y = control.area.getY(); y < control.area.getBottom(); ++y)
+                for (int x = control.area.getX(); x < control.area.getRight(); ++x)
+                    accentPixels += near (image.getPixelAt (x, y), juce::Colour (accent), 30) ? 1 : 0;
+
+            if (accentPixels >= 12)
+                names.add (control.name);
+        }
+
+        return names.joinIntoString (", ");
+    };
+
+    // Undo and redo take the keys only while they can act: two steps, one undone.
+    const auto keysAt = onScreen ({ 300, 62 }, 1);
+    screen.click (keysAt);
+    pumpFor (150);
+    ASSERT_LT (tabToTheThresholdKnob (pixelAt (thresholdRing, 1)), 20) << "Tab never reached the threshold knob";
+    screen.typeKeys (keysAt, { "Up", "Up" });
+    pumpFor (800); // the header shows what undo and redo can do
+    screen.click (onScreen ({ 448, 28 }, 1)); // undo
+    pumpFor (800);
+    ASSERT_TRUE (thresholdText().startsWith ("-39.2")) << "threshold reads " << thresholdText();
+
+    // A fresh window, where a click on the background gives the keys to the editor.
+    closeEditor();
+    ASSERT_TRUE (openEditor()) << "the editor's window never showed";
+    ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (1).empty(); })) << layoutMismatches (1);
+    screen.click (keysAt);
+    pumpFor (150);
+    EXPECT_EQ (ringed(), "") << "a ring after a click";
+
+    for (const auto& control : controls)
+    {
+        screen.typeKeys (keysAt, { "Tab" });
+        EXPECT_TRUE (pumpUntil ([&] { return ringed() == control.name; }, 2000)) << "after Tab, rings on: " << ringed() << ", not on " << control.name;
+
+        if (juce::String (control.name) == "a")
+            screenshot ("header-focus", 1);
+    }
+
+    screen.typeKeys (keysAt, { "space" });
+    EXPECT_TRUE (pumpUntil ([&] { return bypass->getValue() > 0.5f; }, 2000)) << "Space did not switch the bypass on";
+    screenshot ("bypass-focus", 1);
+
+    // Round to the start, and on to the next-preset button.
+    screen.typeKeys (keysAt, { "Tab", "Tab", "Tab" });
+    EXPECT_TRUE (pumpUntil ([&] { return ringed() == ">"; }, 2000)) << "rings on: " << ringed();
+    screen.typeKeys (keysAt, { "space" });
+    EXPECT_TRUE (pumpUntil ([&] { return ! thresholdText().startsWith ("-39.2"); }, 2000)) << "Space on > loaded no preset";
 
     parkPointer();
     closeEditor();
