@@ -32,10 +32,15 @@ namespace
                 visit (*ranged);
     }
 
-    void applyValue (juce::RangedAudioParameter& parameter, float value)
+    float normalisedValue (const juce::RangedAudioParameter& parameter, float value)
     {
         const auto& range = parameter.getNormalisableRange();
-        setIfChanged (parameter, range.convertTo0to1 (range.snapToLegalValue (value)));
+        return range.convertTo0to1 (range.snapToLegalValue (value));
+    }
+
+    void applyValue (juce::RangedAudioParameter& parameter, float value)
+    {
+        setIfChanged (parameter, normalisedValue (parameter, value));
     }
 } // namespace
 
@@ -168,8 +173,13 @@ void PresetManager::deletePreset (const juce::String& name)
     if (file.existsAsFile())
         file.deleteFile();
 
+    // The header then names the first factory preset, so the values count as
+    // modified against that one, not against the preset that is gone.
     if (currentPresetName == file.getFileNameWithoutExtension())
+    {
         currentPresetName.clear();
+        takeFirstFactoryPresetAsBaseline();
+    }
 
     sendChangeMessage();
 }
@@ -188,8 +198,9 @@ void PresetManager::stepPreset (int delta)
     if (names.isEmpty())
         return;
 
-    const auto index = names.indexOf (currentPresetName);
-    loadPreset (names[index < 0 ? 0 : juce::negativeAwareModulo (index + delta, names.size())]);
+    // No current preset is the first factory preset, which the header names.
+    const auto index = juce::jmax (0, names.indexOf (currentPresetName));
+    loadPreset (names[juce::negativeAwareModulo (index + delta, names.size())]);
 }
 
 juce::String PresetManager::getCurrentPresetName()
@@ -248,6 +259,25 @@ void PresetManager::captureBaseline()
     {
         baseline[parameter.getParameterID()] = parameter.getValue();
     });
+}
+
+// The values loading the first factory preset sets; the bypass as it is.
+void PresetManager::takeFirstFactoryPresetAsBaseline()
+{
+    captureBaseline();
+
+    forEachParameter (valueTreeState.processor, [this] (juce::RangedAudioParameter& parameter)
+    {
+        if (parameter.getParameterID() != ParameterFactory::bypassId)
+            baseline[parameter.getParameterID()] = parameter.getDefaultValue();
+    });
+
+    if (factoryPresets.empty())
+        return;
+
+    for (const auto& [id, value] : factoryPresets.front().values)
+        if (auto* parameter = valueTreeState.getParameter (id))
+            baseline[id] = normalisedValue (*parameter, value);
 }
 
 void PresetManager::setCurrentPresetName (const juce::String& name)

@@ -30,11 +30,15 @@ public:
     // becomes the current name. Refuses a factory preset's name: loading or
     // deleting it would always mean the factory preset.
     bool savePreset (const juce::String& name);
+    // Deleting the current preset leaves none current, and the values then
+    // count as modified against the first factory preset.
     void deletePreset (const juce::String& name);
 
     // Whether saving under this name would replace another user preset's
     // file than the current one's.
     bool wouldReplaceAnotherPreset (const juce::String& name);
+    // Loads the neighbour in the list, round at the ends; with no current
+    // preset, the first factory preset's neighbour, as the header names that one.
     void stepPreset (int delta);
 
     juce::String getCurrentPresetName();
@@ -51,6 +55,7 @@ private:
     juce::File getUserPresetFile (const juce::String& name) const;
     void resetToDefaults();
     void captureBaseline();
+    void takeFirstFactoryPresetAsBaseline();
     void setCurrentPresetName (const juce::String& name);
 
     StateManager& stateManager;

@@ -598,6 +598,69 @@ TEST_F (EditorWindow, TabReachesTheThresholdKnobAndAnArrowStepsIt)
     closeEditor();
 }
 
+// The header says "default" when no preset is current, and the editor takes
+// it at its word: > goes on from Default, and with the loaded user preset
+// deleted, its values are a change to Default.
+TEST_F (EditorWindow, NoPresetIsDefault)
+{
+    const auto presets = userConfigFolder().getChildFile ("Zo Radid/Quellor/Presets");
+    presets.deleteRecursively();
+    ASSERT_TRUE (presets.createDirectory());
+    const auto mine = presets.getChildFile ("MyGate.qopreset");
+    ASSERT_TRUE (mine.replaceWithText ("<PARAMS><PARAM id=\"threshold\" value=\"-31\"/></PARAMS>"));
+
+    ASSERT_NO_FATAL_FAILURE (openAtBaseSize());
+
+    auto* const threshold = hostedParameter ("Threshold");
+    ASSERT_NE (threshold, nullptr);
+    const auto thresholdText = [threshold] { return threshold->getText (threshold->getValue(), 100); };
+
+    const auto shownName = [this] { return screen.grab (juce::Rectangle<int> (137, 14, 212, 28) + windowArea().getPosition()); };
+    const auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return a.getBounds() == b.getBounds();
+    };
+
+    // "default" as a fresh window shows it, and "default *" after a change.
+    pumpFor (300);
+    const auto unmarked = shownName();
+    threshold->setValueNotifyingHost (0.25f);
+    ASSERT_TRUE (pumpUntil ([&] { return ! same (shownName(), unmarked); }, 2000)) << "no modified mark after a change";
+    pumpFor (100);
+    const auto marked = shownName();
+    threshold->setValueNotifyingHost (0.5f);
+    ASSERT_TRUE (pumpUntil ([&] { return same (shownName(), unmarked); }, 2000)) << "the mark stayed with the values back at Default's";
+
+    screen.click (onScreen ({ 362, 28 }, 1)); // >
+    EXPECT_TRUE (pumpUntil ([&] { return thresholdText().startsWith ("-45.0"); }, 2000))
+        << "the first > did not load Drums - Toms: threshold reads " << thresholdText();
+
+    // MyGate, the only user preset, is the last row.
+    screen.click (onScreen ({ 280, 28 }, 1));
+    ASSERT_TRUE (pumpUntil ([&] { return shows (presetPanelBody, 1); }, 5000)) << "the preset panel did not open";
+    screen.scrollDown (onScreen ({ 280, 180 }, 1), 12);
+    pumpFor (300);
+    screen.click (onScreen ({ 280, 264 }, 1));
+    ASSERT_TRUE (pumpUntil ([&] { return thresholdText().startsWith ("-31.0"); }, 2000)) << "MyGate did not load: " << thresholdText();
+    for (int i = 0; i < 2; ++i)
+    {
+        screen.click (onScreen ({ 385, 297 }, 1)); // Delete, and once more to confirm
+        pumpFor (300);
+    }
+    ASSERT_FALSE (mine.existsAsFile()) << "MyGate was not deleted";
+    screen.click (onScreen ({ 8, 160 }, 1)); // outside: closes the panel
+
+    EXPECT_TRUE (pumpUntil ([&] { return same (shownName(), marked); }, 2000)) << "the header does not show \"default *\"";
+    screenshot ("deleted-preset", 1);
+
+    parkPointer();
+    closeEditor();
+}
+
 // Escape closes the preset panel, as it cancels a value field: right after
 // the click that opened it, and from its name field with some typing in it.
 TEST_F (EditorWindow, EscapeClosesThePresetPanel)
