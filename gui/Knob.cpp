@@ -203,6 +203,62 @@ void Knob::SilentSlider::anchorDrag (juce::Point<float> position, bool shiftDown
     fine = shiftDown;
 }
 
+Knob::~Knob()
+{
+    if (auto* parent = shadowOverhang.getParentComponent())
+        parent->removeChildComponent (&shadowOverhang);
+}
+
+Knob::ShadowOverhang::ShadowOverhang (Knob& k) : knob (k)
+{
+    setInterceptsMouseClicks (false, false);
+    setAccessible (false);
+}
+
+void Knob::ShadowOverhang::paint (juce::Graphics& g)
+{
+    const auto knobOrigin = knob.getPosition() - getPosition();
+    g.excludeClipRegion (knob.getLocalBounds() + knobOrigin); // the knob draws its own box
+    g.setOrigin (knobOrigin);
+    knob.paintBody (g);
+}
+
+void Knob::parentHierarchyChanged()
+{
+    auto* parent = getParentComponent();
+
+    if (shadowOverhang.getParentComponent() != parent)
+    {
+        if (auto* old = shadowOverhang.getParentComponent())
+            old->removeChildComponent (&shadowOverhang);
+
+        if (parent != nullptr)
+            parent->addChildComponent (shadowOverhang);
+    }
+
+    placeShadowOverhang();
+}
+
+void Knob::moved()
+{
+    placeShadowOverhang();
+}
+
+void Knob::visibilityChanged()
+{
+    placeShadowOverhang();
+}
+
+void Knob::placeShadowOverhang()
+{
+    if (shadowOverhang.getParentComponent() == nullptr)
+        return;
+
+    shadowOverhang.setBounds (getBounds().expanded ((int) cacheMargin));
+    shadowOverhang.setVisible (isVisible());
+    shadowOverhang.toBehind (this);
+}
+
 void Knob::resized()
 {
     const auto w = getWidth();
@@ -226,6 +282,7 @@ void Knob::resized()
     }
 
     bodyCacheScale = 0.0f;
+    placeShadowOverhang();
 }
 
 juce::Rectangle<float> Knob::getDiscBounds() const
@@ -278,12 +335,8 @@ void Knob::renderBodyCache (float scale)
     g.drawEllipse (local.reduced (2.0f), 1.0f);
 }
 
-void Knob::paint (juce::Graphics& g)
+void Knob::paintBody (juce::Graphics& g)
 {
-    g.setColour (theme.textSecondary);
-    g.setFont (displayFont (13.0f));
-    g.drawText (label, labelArea, juce::Justification::centred, true);
-
     const auto scale = juce::jlimit (0.25f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
 
     if (std::abs (scale - bodyCacheScale) > 0.01f)
@@ -298,6 +351,15 @@ void Knob::paint (juce::Graphics& g)
         g.drawImageTransformed (bodyCache, juce::AffineTransform::scale (1.0f / scale)
                                                .translated ((float) knobArea.getX() - cacheMargin, (float) knobArea.getY() - cacheMargin));
     }
+}
+
+void Knob::paint (juce::Graphics& g)
+{
+    g.setColour (theme.textSecondary);
+    g.setFont (displayFont (13.0f));
+    g.drawText (label, labelArea, juce::Justification::centred, true);
+
+    paintBody (g);
 
     const auto disc = getDiscBounds();
     const auto d = disc.getWidth();

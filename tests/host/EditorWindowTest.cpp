@@ -58,7 +58,7 @@ const Probe layoutProbes[] = {
     { "content left of the activity view", 8, 160, background },
     { "content between the activity view and the input meter", 438, 150, background },
     { "content between the header and the activity view", 300, 62, background },
-    { "content between the first two knobs", 100, 380, background },
+    { "content between the first two knobs, above their shadows", 100, 318, background },
     { "content right of the last knob", 553, 380, background },
     { "header right of the settings button", 554, 28, barBackground },
     { "header above the buttons", 450, 6, barBackground },
@@ -388,6 +388,31 @@ TEST_F (EditorWindow, ReopensAtEveryStoredScale)
         EXPECT_TRUE (pumpUntil ([&] { return windowArea().getWidth() == width && windowArea().getHeight() == height; }))
             << "the X window is " << windowArea().toString() << ", not " << width << " x " << height;
         EXPECT_TRUE (pumpUntil ([&] { return layoutMismatches (scale).empty(); })) << layoutMismatches (scale);
+
+        closeEditor();
+    }
+}
+
+// The threshold knob's disc comes within 7 pixels of its box's sides, and its
+// shadow reaches further: it fades on past the box, the same on both sides,
+// with no straight edge where the box ends.
+TEST_F (EditorWindow, TheThresholdKnobsShadowReachesPastItsBox)
+{
+    for (const auto& scale : scales)
+    {
+        SCOPED_TRACE (scale.name);
+        setScaleFile (scale.scaleFile);
+        ASSERT_TRUE (openEditor()) << "the editor's window never showed";
+        ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (scale.factor).empty(); })) << layoutMismatches (scale.factor);
+
+        // Just outside the box (13 to 97) at the disc's centre height.
+        const auto left = pixelAt ({ "left of the box", 12, 375, 0 }, scale.factor);
+        const auto right = pixelAt ({ "right of the box", 97, 375, 0 }, scale.factor);
+        const auto shaded = [] (juce::Colour c) { return c.getGreen() + 4 <= juce::Colour (background).getGreen(); };
+
+        EXPECT_TRUE (shaded (left)) << "left of the box: " << hex (left) << ", the background is " << hex (juce::Colour (background));
+        EXPECT_TRUE (shaded (right)) << "right of the box: " << hex (right) << ", the background is " << hex (juce::Colour (background));
+        EXPECT_TRUE (near (left, right, 2)) << hex (left) << " left, " << hex (right) << " right";
 
         closeEditor();
     }
