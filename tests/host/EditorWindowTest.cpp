@@ -305,12 +305,17 @@ protected:
 
     void screenshot (const char* name, int factor) const
     {
+        screenshot (name, juce::String (factor * 100));
+    }
+
+    void screenshot (const char* name, const juce::String& percent) const
+    {
         const auto folder = juce::SystemStats::getEnvironmentVariable ("QO_SCREENSHOT_DIR", {});
 
         if (folder.isEmpty())
             return;
 
-        const auto file = juce::File (folder).getChildFile ("quellor-" + juce::String (factor * 100) + "-" + name + ".png");
+        const auto file = juce::File (folder).getChildFile ("quellor-" + percent + "-" + name + ".png");
         file.getParentDirectory().createDirectory();
         file.deleteFile();
         juce::FileOutputStream out (file);
@@ -388,6 +393,7 @@ TEST_F (EditorWindow, ReopensAtEveryStoredScale)
         EXPECT_TRUE (pumpUntil ([&] { return windowArea().getWidth() == width && windowArea().getHeight() == height; }))
             << "the X window is " << windowArea().toString() << ", not " << width << " x " << height;
         EXPECT_TRUE (pumpUntil ([&] { return layoutMismatches (scale).empty(); })) << layoutMismatches (scale);
+        screenshot ("reopened", juce::String (juce::roundToInt (scale * 100.0f)));
 
         closeEditor();
     }
@@ -851,13 +857,12 @@ TEST_F (EditorWindow, TabReadsTheEditorInOrderAndSpacePresses)
         screen.typeKeys (keysAt, { "Tab" });
         EXPECT_TRUE (pumpUntil ([&] { return ringed() == control.name; }, 2000)) << "after Tab, rings on: " << ringed() << ", not on " << control.name;
 
-        if (juce::String (control.name) == "a")
+        if (juce::String (control.name) == "b")
             screenshot ("header-focus", 1);
     }
 
     screen.typeKeys (keysAt, { "space" });
     EXPECT_TRUE (pumpUntil ([&] { return bypass->getValue() > 0.5f; }, 2000)) << "Space did not switch the bypass on";
-    screenshot ("bypass-focus", 1);
 
     // Round to the start, and on to the next-preset button.
     screen.typeKeys (keysAt, { "Tab", "Tab", "Tab" });
