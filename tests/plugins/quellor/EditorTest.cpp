@@ -8,6 +8,7 @@
 #include "gui/TooltipLayer.h"
 #include "gui/BottomBar.h"
 #include "gui/HeaderBar.h"
+#include "gui/Knob.h"
 #include "gui/LookAndFeel.h"
 #include "plugins/quellor/GateTexts.h"
 #include "plugins/quellor/Plugin.h"
@@ -60,23 +61,34 @@ constexpr int headerHeight = 56;
 class EditorTest : public testing::Test
 {
 protected:
-    void open()
+    void open() { open (processor); }
+
+    void open (qo::plugins::quellor::Plugin& owner)
     {
-        editor.reset (processor.createEditor());
+        editor.reset (owner.createEditor());
         ASSERT_NE (editor, nullptr);
         content = editor->getChildComponent (0)->getChildComponent (1);
         tooltips = qo::test::findDescendant<qo::gui::TooltipLayer> (*editor);
         ASSERT_NE (tooltips, nullptr);
-        ASSERT_EQ (content->getNumChildComponents(), (int) std::size (children));
+
+        // Each knob puts the part of its shadow that falls outside its box just behind itself.
+        ownChildren.clear();
+        for (auto* c : content->getChildren())
+            if (dynamic_cast<qo::gui::Knob::ShadowOverhang*> (c) == nullptr)
+                ownChildren.push_back (c);
+
+        ASSERT_EQ (ownChildren.size(), std::size (children));
+        ASSERT_EQ (content->getNumChildComponents(), (int) std::size (children) + 6);
     }
 
-    juce::Component& child (size_t index) { return *content->getChildComponent ((int) index); }
+    juce::Component& child (size_t index) { return *ownChildren[index]; }
     juce::Rectangle<int> inWindow (juce::Component& c) { return editor->getLocalArea (&c, c.getLocalBounds()); }
 
     qo::test::TemporaryUserFolder userFolder; // no scale file: the base size
     qo::plugins::quellor::Plugin processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::Component* content = nullptr;
+    std::vector<juce::Component*> ownChildren;
     qo::gui::TooltipLayer* tooltips = nullptr;
 };
 
@@ -202,7 +214,8 @@ TEST_F (EditorTest, EveryTextShownIsFromTheTextTable)
     }
 }
 
-// The choice is the user's: a window opened later speaks it from the start.
+// The choice is the user's: a window of another instance, opened later,
+// speaks it from the start.
 TEST_F (EditorTest, AWindowOpenedLaterSpeaksTheChosenLanguage)
 {
     open();
@@ -212,13 +225,13 @@ TEST_F (EditorTest, AWindowOpenedLaterSpeaksTheChosenLanguage)
     editor.reset();
 
     qo::plugins::quellor::Plugin another;
-    std::unique_ptr<juce::AudioProcessorEditor> later (another.createEditor());
-    auto* laterContent = later->getChildComponent (0)->getChildComponent (1);
+    const juce::ScopeGuard closeBeforeItsPlugin { [this] { editor.reset(); } };
+    open (another);
 
     for (size_t i = 0; i < std::size (children); ++i)
     {
         SCOPED_TRACE (children[i].name);
-        EXPECT_EQ (laterContent->getChildComponent ((int) i)->getProperties()["qoTooltip"].toString(), juce::String (children[i].english));
+        EXPECT_EQ (child (i).getProperties()["qoTooltip"].toString(), juce::String (children[i].english));
     }
 }
 
