@@ -96,6 +96,7 @@ float GainComputer::processAs (const float* left, const float* right, float* gai
     auto lastDb = ChannelPair (lastGainDb);
     const auto resolution = ChannelPair (gainResolutionDb);
     auto lowest = 0.0f;
+    auto loudest = ChannelPair();
     auto levels = inputLevels;
 
     for (int i = 0; i < numFrames; ++i)
@@ -120,7 +121,9 @@ float GainComputer::processAs (const float* left, const float* right, float* gai
                 detectorInput = heard + (filter.process (heard) - heard) * ChannelPair (mix);
         }
 
-        const auto detected = level.process (abs (detectorInput).larger()).first();
+        const auto heardLevel = abs (detectorInput).larger();
+        loudest = max (loudest, heardLevel);
+        const auto detected = level.process (heardLevel).first();
         const auto target = machine.step (threshold.isAbove (detected), threshold.isBelow (detected), smoother.getState(), range, hold);
         const auto gainDb = smoother.processSteady (ChannelPair (target));
         lowest = std::min (lowest, gainDb.first());
@@ -138,6 +141,7 @@ float GainComputer::processAs (const float* left, const float* right, float* gai
     gate = machine;
     filterMix = mix;
     lastGainDb = lastDb.first();
+    detectorPeak = loudest.first();
     inputLevels = levels;
     return lowest;
 }

@@ -35,6 +35,10 @@ public:
     // a chain of sums.
     float process (const float* left, const float* right, float* gainsDb, int numFrames, ChannelPair::Levels& inputLevels) noexcept;
 
+    // The peak of what the detector heard over the last process call, linear:
+    // the signal it follows, after the side-chain filter.
+    float getDetectorPeak() const noexcept { return detectorPeak; }
+
 private:
     // What the detector hears: the input, the filtered input, or a fade between them.
     enum class Detection
@@ -62,6 +66,7 @@ private:
     bool filterWasOn = false;
     float filterMix = 0.0f;
     float lastGainDb = 1.0e6f;
+    float detectorPeak = 0.0f;
 };
 
 } // namespace qo::plugins::quellor

@@ -169,7 +169,7 @@ namespace
             for (double t = 0.0; t < seconds; t += tickMs * 0.001)
             {
                 const auto gainDb = gainAt (t);
-                gain.publish (gainDb, gainDb);
+                gain.publish (gainDb, gainDb, 0.0f);
                 now += tickMs;
                 view.timerCallback();
             }

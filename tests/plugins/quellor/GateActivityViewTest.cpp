@@ -71,7 +71,7 @@ struct Rig
     void tick (std::optional<float> gainDb, double ms = tickMs, std::optional<float> highestDb = {})
     {
         if (gainDb)
-            processor.gateGain.publish (*gainDb, highestDb.value_or (*gainDb));
+            processor.gateGain.publish (*gainDb, highestDb.value_or (*gainDb), 0.0f);
         nowMs += ms;
         view->timerCallback();
     }
