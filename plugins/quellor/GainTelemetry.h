@@ -22,24 +22,24 @@ public:
         float detectorPeak; // linear
     };
 
+    // The lowest gain last: it tells the reader that a block ran, and the
+    // block's other values are then there to be taken with it.
     void publish (float lowestDb, float highestDb, float detectorPeak) noexcept
     {
-        core::lowerTo (lowest, lowestDb);
-        core::raiseTo (highest, highestDb);
         core::raiseTo (heard, detectorPeak);
+        core::raiseTo (highest, highestDb);
+        core::lowerTo (lowest, lowestDb);
     }
 
-    // Nothing when no block ran since the last read.
+    // Nothing when no block ran since the last read. Values a block raised
+    // before its lowest gain arrived stay for the next read, with that gain.
     std::optional<Span> read() noexcept
     {
         const auto lowestDb = lowest.exchange (noBlock);
-        const auto highestDb = highest.exchange (-noBlock);
-        const auto detectorPeak = heard.exchange (0.0f);
-
         if (lowestDb == noBlock)
             return std::nullopt;
 
-        return Span { lowestDb, highestDb, detectorPeak };
+        return Span { lowestDb, highest.exchange (-noBlock), heard.exchange (0.0f) };
     }
 
 private:
