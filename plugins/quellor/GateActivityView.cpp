@@ -247,7 +247,8 @@ void GateActivityView::mouseDown (const juce::MouseEvent& e)
 {
     // The gesture starts with the first move, so a double-click makes none of its own.
     draggingThreshold = false;
-    if (! grabsThreshold (e.position) || e.mods.isPopupMenu())
+    pressedOnThreshold = grabsThreshold (e.position) && ! e.mods.isPopupMenu();
+    if (! pressedOnThreshold)
         return;
 
     dragFine = e.mods.isShiftDown();
@@ -257,7 +258,7 @@ void GateActivityView::mouseDown (const juce::MouseEvent& e)
 
 void GateActivityView::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! grabsThreshold (e.mouseDownPosition) || e.mods.isPopupMenu())
+    if (! pressedOnThreshold)
         return;
 
     if (! draggingThreshold)

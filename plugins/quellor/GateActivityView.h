@@ -32,7 +32,7 @@ public:
         static constexpr const char* learn = "learn";
         static constexpr const char* learnTooltip =
             "Learn: nur das Rauschen spielen; Threshold = dessen Spitze + 6 dB (Esc oder Klick: Abbruch)";
-        static constexpr const char* listening = "learning";
+        static constexpr const char* listening = "learning, noise peak";
         static constexpr const char* noSignal = "no signal: threshold unchanged";
     };
 
@@ -113,7 +113,7 @@ private:
     float heardSinceStep = -1.0f;
 
     // A drag of the threshold, measured from the last change of Shift.
-    bool draggingThreshold = false;
+    bool pressedOnThreshold = false, draggingThreshold = false;
     bool dragFine = false;
     float dragAnchorDb = 0.0f, dragAnchorY = 0.0f, lastDragY = 0.0f;
 

@@ -579,10 +579,10 @@ TEST (GateActivityView, LearnSetsTheThresholdAboveTheNoise)
     };
 
     const Row rows[] = {
-        { "noise", true, Stop::none, -40.0f, "learning -46.0 dB", "" },
-        { "noise, Escape", true, Stop::escape, -30.0f, "learning -46.0 dB", "" },
-        { "noise, a second click", true, Stop::secondClick, -30.0f, "learning -46.0 dB", "" },
-        { "silence", false, Stop::none, -30.0f, "learning ...", "no signal: threshold unchanged" },
+        { "noise", true, Stop::none, -40.0f, "learning, noise peak -46.0 dB", "" },
+        { "noise, Escape", true, Stop::escape, -30.0f, "learning, noise peak -46.0 dB", "" },
+        { "noise, a second click", true, Stop::secondClick, -30.0f, "learning, noise peak -46.0 dB", "" },
+        { "silence", false, Stop::none, -30.0f, "learning, noise peak ...", "no signal: threshold unchanged" },
     };
 
     qo::gui::LookAndFeel lookAndFeel (theme);
@@ -639,4 +639,35 @@ TEST (GateActivityView, LearnStaysWithinTheThresholdsRange)
     rig.play (3.5, [] (int sample) { return sample % 2 == 0 ? 0.9f : -0.9f; });
     EXPECT_EQ (rig.threshold(), 0.0f);
     rig.view->setLookAndFeel (nullptr);
+}
+
+// On hover the pointer shows where the threshold can be dragged: on its line,
+// within a few pixels, and on its badge.
+TEST (GateActivityView, ThePointerShowsWhereTheThresholdCanBeDragged)
+{
+    struct Row
+    {
+        const char* name;
+        juce::Point<float> at;
+        bool draggable;
+    };
+
+    const auto line = levelY (-40.0f);
+    const Row rows[] = {
+        { "on the line", { 200.0f, line }, true },
+        { "3 px below the line", { 120.0f, line + 3.0f }, true },
+        { "8 px above the line", { 200.0f, line - 8.0f }, false },
+        { "on the badge", { 364.0f, 174.0f }, true },
+        { "in the plot, far from the line", { 200.0f, 40.0f }, false },
+        { "left of the plot, at the line's height", { 20.0f, line }, false },
+    };
+
+    Rig rig;
+    OnScreen screen (*rig.view);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        screen.move (row.at);
+        EXPECT_EQ (rig.view->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor), row.draggable);
+    }
 }
