@@ -70,7 +70,7 @@ namespace
         g.fillPath (shade);
 
         g.setColour (theme.textSecondary.withAlpha (0.6f));
-        g.strokePath (trace, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (trace, juce::PathStrokeType (1.2f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
     }
 
     juce::String dbText (float db)
