@@ -580,6 +580,8 @@ TEST_F (EditorWindow, TheThresholdLineIsDraggedInTheActivityView)
         auto* const threshold = hostedParameter ("Threshold");
         ASSERT_NE (threshold, nullptr);
         const auto thresholdDb = [threshold] { return -80.0f + 80.0f * threshold->getValue(); };
+        threshold->setValueNotifyingHost (0.5f); // the default, whatever the last scale's round left
+        pumpFor (100);
         ASSERT_NEAR (thresholdDb(), -40.0f, 0.005f);
 
         struct Gestures final : juce::AudioProcessorParameter::Listener
@@ -616,6 +618,22 @@ TEST_F (EditorWindow, TheThresholdLineIsDraggedInTheActivityView)
         screen.click (onTheMovedLine);
         pumpFor (300);
         EXPECT_NEAR (thresholdDb(), -40.0f, 0.005f) << "a double-click puts back the default";
+
+        // Learn on the burst (peak -6 dBFS): Escape stops it and changes
+        // nothing; left alone it sets the peak + 6 dB, up to 0 dB.
+        const auto learn = onScreen ({ 252, 242 }, factor);
+        loud = true;
+        screen.click (learn);
+        pumpFor (1000);
+        screenshot ("learning", factor);
+        screen.typeKeys (learn, { "Escape" });
+        pumpFor (3000);
+        EXPECT_NEAR (thresholdDb(), -40.0f, 0.005f) << "Escape while learning changed the threshold";
+
+        screen.click (learn);
+        pumpFor (3500);
+        EXPECT_NEAR (thresholdDb(), 0.0f, 0.05f) << "learnt from a -6 dBFS burst";
+        loud = false;
 
         threshold->removeListener (&gestures);
         parkPointer();
