@@ -230,7 +230,7 @@ bool GateActivityView::grabsThreshold (juce::Point<float> position) const
     return onLine || badgeArea().contains (position);
 }
 
-void GateActivityView::setThreshold (float db)
+void GateActivityView::dragThresholdTo (float db)
 {
     const auto legal = thresholdParameter->getNormalisableRange().snapToLegalValue (db);
     thresholdAttachment->setValueAsPartOfGesture (legal);
@@ -283,7 +283,7 @@ void GateActivityView::mouseDrag (const juce::MouseEvent& e)
 
     lastDragY = e.position.y;
     const auto dbPerPixel = -floorDb / (plotArea().getHeight() - 2.0f) * (dragFine ? fineDragFactor : 1.0f);
-    setThreshold (juce::jlimit (floorDb, 0.0f, dragAnchorDb - (e.position.y - dragAnchorY) * dbPerPixel));
+    dragThresholdTo (juce::jlimit (floorDb, 0.0f, dragAnchorDb - (e.position.y - dragAnchorY) * dbPerPixel));
 }
 
 void GateActivityView::mouseUp (const juce::MouseEvent&)

@@ -77,7 +77,7 @@ private:
     juce::Rectangle<float> plotArea() const;
     juce::Rectangle<float> badgeArea() const;
     bool grabsThreshold (juce::Point<float> position) const;
-    void setThreshold (float db);
+    void dragThresholdTo (float db);
     void startLearning();
     void stopLearning();
     void finishLearning();
