@@ -31,6 +31,9 @@ namespace
     // Below the detector's own floor learning has heard nothing at all.
     constexpr float silenceDb = -120.0f;
     constexpr double noSignalNoticeMs = 2500.0;
+    // Learning listens this long and sets the threshold this far above the noise's peak.
+    constexpr double learnSeconds = 3.0;
+    constexpr float learnMarginDb = 6.0f;
 
     const std::atomic<float> noThreshold { 0.0f };
 

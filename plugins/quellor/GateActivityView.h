@@ -61,9 +61,6 @@ public:
     // empty otherwise.
     juce::String getNoticeText() const;
 
-    static constexpr double learnSeconds = 3.0;
-    static constexpr float learnMarginDb = 6.0f;
-
 private:
     static constexpr int historyLength = 200;
 
