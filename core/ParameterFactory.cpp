@@ -79,9 +79,10 @@ juce::String ParameterFactory::msToText (float value)
     return roundedInteger (value) + " ms";
 }
 
-juce::String ParameterFactory::hzToText (float value, float min, const juce::String& offLabel)
+juce::String ParameterFactory::hzToText (float value, float offValue, const juce::String& offLabel, OffEnd offEnd)
 {
-    if (offLabel.isNotEmpty() && value <= min + 0.05f)
+    const auto isOff = offEnd == OffEnd::low ? value <= offValue + 0.05f : value >= offValue - 0.05f;
+    if (offLabel.isNotEmpty() && isOff)
         return offLabel;
 
     if (value < 1000.0f)
@@ -91,14 +92,14 @@ juce::String ParameterFactory::hzToText (float value, float min, const juce::Str
 }
 
 // Reads back what hzToText shows: "1.5 kHz" is 1500 Hz and the off label the
-// lowest setting. Like JUCE's own reading, anything else after the number is
-// ignored.
-float ParameterFactory::hzFromText (const juce::String& text, float min, const juce::String& offLabel)
+// setting that reads so. Like JUCE's own reading, anything else after the
+// number is ignored.
+float ParameterFactory::hzFromText (const juce::String& text, float offValue, const juce::String& offLabel)
 {
     const auto trimmed = text.trim();
 
     if (offLabel.isNotEmpty() && trimmed.equalsIgnoreCase (offLabel))
-        return min;
+        return offValue;
 
     const auto number = trimmed.initialSectionContainingOnly ("+-.0123456789");
     const auto unit = trimmed.substring (number.length()).trimStart();
@@ -118,11 +119,19 @@ std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeMs (const juce:
 }
 
 std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeHz (const juce::String& id, int versionHint, const juce::String& name,
-                                                                     float min, float max, float defaultValue, const juce::String& offLabel)
+                                                                     float min, float max, float defaultValue, const juce::String& offLabel,
+                                                                     OffEnd offEnd)
 {
+    const auto offValue = offEnd == OffEnd::low ? min : max;
     return makeFloat (id, versionHint, name, makeRange (min, max, 0.1, skewForCentre (min, max, std::sqrt (min * max))), defaultValue,
-                      [min, offLabel] (float value) { return hzToText (value, min, offLabel); },
-                      [min, offLabel] (const juce::String& text) { return hzFromText (text, min, offLabel); });
+                      [offValue, offLabel, offEnd] (float value) { return hzToText (value, offValue, offLabel, offEnd); },
+                      [offValue, offLabel] (const juce::String& text) { return hzFromText (text, offValue, offLabel); });
+}
+
+std::unique_ptr<juce::AudioParameterChoice> ParameterFactory::makeChoice (const juce::String& id, int versionHint, const juce::String& name,
+                                                                          const juce::StringArray& choices, int defaultIndex)
+{
+    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, versionHint }, name, choices, defaultIndex);
 }
 
 std::unique_ptr<juce::AudioParameterBool> ParameterFactory::makeBypassParameter()

@@ -18,15 +18,24 @@ struct ParameterFactory final
     static std::unique_ptr<juce::AudioParameterFloat> makeMs (const juce::String& id, int versionHint, const juce::String& name,
                                                               float min, float max, float defaultValue, float centre);
 
+    // Which end of a frequency's range reads as its off label: a high-pass is
+    // off at the bottom, a low-pass at the top.
+    enum class OffEnd { low, high };
+
     static std::unique_ptr<juce::AudioParameterFloat> makeHz (const juce::String& id, int versionHint, const juce::String& name,
-                                                              float min, float max, float defaultValue, const juce::String& offLabel);
+                                                              float min, float max, float defaultValue, const juce::String& offLabel,
+                                                              OffEnd offEnd = OffEnd::low);
+
+    static std::unique_ptr<juce::AudioParameterChoice> makeChoice (const juce::String& id, int versionHint, const juce::String& name,
+                                                                   const juce::StringArray& choices, int defaultIndex);
 
     static std::unique_ptr<juce::AudioParameterBool> makeBypassParameter();
 
     static juce::String dbToText (float value);
     static juce::String msToText (float value);
-    static juce::String hzToText (float value, float min, const juce::String& offLabel);
-    static float hzFromText (const juce::String& text, float min, const juce::String& offLabel);
+    // offValue is the end of the range that reads as offLabel.
+    static juce::String hzToText (float value, float offValue, const juce::String& offLabel, OffEnd offEnd = OffEnd::low);
+    static float hzFromText (const juce::String& text, float offValue, const juce::String& offLabel);
 };
 
 } // namespace qo::core

@@ -1,6 +1,5 @@
 #include "PresetManager.h"
 
-#include "ParameterFactory.h"
 #include "PresetFileReader.h"
 #include "UserFolder.h"
 
@@ -128,7 +127,7 @@ PresetManager::Outcome PresetManager::loadPreset (const juce::String& name)
     {
         const auto id = entry.getProperty ("id").toString();
 
-        if (id.isEmpty() || id == ParameterFactory::bypassId || ! entry.hasProperty ("value"))
+        if (id.isEmpty() || stateManager.isSessionParameter (id) || ! entry.hasProperty ("value"))
             continue;
 
         if (auto* parameter = valueTreeState.getParameter (id))
@@ -158,7 +157,7 @@ PresetManager::Outcome PresetManager::savePreset (const juce::String& name)
     auto state = valueTreeState.copyState().createCopy();
 
     for (auto i = state.getNumChildren(); --i >= 0;)
-        if (state.getChild (i).getProperty ("id").toString() == ParameterFactory::bypassId)
+        if (stateManager.isSessionParameter (state.getChild (i).getProperty ("id").toString()))
             state.removeChild (i, nullptr);
 
     const auto xml = state.createXml();
@@ -276,10 +275,10 @@ juce::File PresetManager::getUserPresetFile (const juce::String& name) const
 
 void PresetManager::resetToDefaults()
 {
-    // The host's bypass is not part of a preset.
-    forEachParameter (valueTreeState.processor, [] (juce::RangedAudioParameter& parameter)
+    // The host's bypass and the routing are not part of a preset.
+    forEachParameter (valueTreeState.processor, [this] (juce::RangedAudioParameter& parameter)
     {
-        if (parameter.getParameterID() != ParameterFactory::bypassId)
+        if (! stateManager.isSessionParameter (parameter.getParameterID()))
             setIfChanged (parameter, parameter.getDefaultValue());
     });
 }

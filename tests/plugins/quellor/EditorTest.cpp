@@ -182,9 +182,9 @@ TEST_F (EditorTest, MetersShowTheInstancesChannels)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (row.channels);
-        layout.outputBuses.add (row.channels);
+        auto layout = processor.getBusesLayout(); // the key bus as it is: off
+        layout.inputBuses.getReference (0) = row.channels;
+        layout.outputBuses.getReference (0) = row.channels;
         ASSERT_TRUE (processor.setBusesLayout (layout));
         open();
 
