@@ -1,4 +1,5 @@
 #include "GateHarness.h"
+#include "testkit/GateLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,49 @@ TEST (GateTelemetry, DetectorPeakIsWhatTheDetectorHears)
             EXPECT_EQ (span->detectorPeak, 0.0f);
         else
             EXPECT_NEAR (heardDb, row.expectedDb, row.toleranceDb);
+    }
+}
+
+// With the key "external" the detector hears the key, and its peak is the
+// key's: a -10 dBFS input keyed by a -30 dBFS tone shows -30 dB; with the key
+// on "input" the same blocks show the input's -10 dB.
+TEST (GateTelemetry, DetectorPeakIsTheKeysWhenKeyed)
+{
+    struct Row
+    {
+        const char* name;
+        bool external;
+        float expectedDb;
+    };
+
+    const Row rows[] = {
+        { "key external", true, -30.0f },
+        { "key on input", false, -10.0f },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        GateHarness gate;
+        ASSERT_TRUE (gate.processor.setBusesLayout (gateLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())));
+        gate.set ("key", row.external ? 1.0f : 0.0f);
+        gate.prepare (48000.0, 480);
+
+        // Main channels, then the key's; 1 kHz puts a sample on each crest.
+        juce::AudioBuffer<float> signal (4, 48000);
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+        {
+            const auto wave = static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (i % 48) / 48000.0));
+            for (int c = 0; c < 4; ++c)
+                signal.setSample (c, i, juce::Decibels::decibelsToGain (c < 2 ? -10.0f : -30.0f) * wave);
+        }
+
+        gate.process (signal, 480, 0, 24000);
+        gate.processor.gateGain.read();
+        gate.process (signal, 480, 24000);
+        const auto span = gate.processor.gateGain.read();
+        ASSERT_TRUE (span.has_value());
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (span->detectorPeak), row.expectedDb, 0.01f);
     }
 }
 
