@@ -102,6 +102,8 @@ GateActivityView::GateActivityView (GainTelemetry& gainSourceToUse, core::StateM
     learnButton.getProperties().set (gui::tooltipProperty, Texts::learnTooltip);
     learnButton.setEnabled (thresholdParameter != nullptr);
     learnButton.onClick = [this] { learning == Learning::listening ? stopLearning() : startLearning(); };
+    // Out of the Tab order, as the rest of the view; the view takes the keys while it learns.
+    learnButton.setWantsKeyboardFocus (false);
     addAndMakeVisible (learnButton);
 
     startTimer (tickPeriodMs);
@@ -325,8 +327,9 @@ void GateActivityView::startLearning()
     learningEndsMs = clock() + learnSeconds * 1000.0;
     learntPeak = 0.0f;
     learnButton.setToggleState (true, juce::dontSendNotification);
-    // Escape reaches the view through the button.
-    learnButton.grabKeyboardFocus();
+    // For Escape.
+    setWantsKeyboardFocus (true);
+    grabKeyboardFocus();
     updateNotice();
 }
 
@@ -334,7 +337,15 @@ void GateActivityView::stopLearning()
 {
     learning = Learning::idle;
     learnButton.setToggleState (false, juce::dontSendNotification);
+    letGoOfTheKeys();
     updateNotice();
+}
+
+void GateActivityView::letGoOfTheKeys()
+{
+    setWantsKeyboardFocus (false);
+    if (hasKeyboardFocus (false))
+        giveAwayKeyboardFocus();
 }
 
 void GateActivityView::finishLearning()
@@ -345,6 +356,7 @@ void GateActivityView::finishLearning()
         learning = Learning::foundNothing;
         learningEndsMs = clock() + noSignalNoticeMs;
         learnButton.setToggleState (false, juce::dontSendNotification);
+        letGoOfTheKeys();
         return;
     }
 

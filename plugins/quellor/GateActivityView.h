@@ -78,6 +78,7 @@ private:
     void startLearning();
     void stopLearning();
     void finishLearning();
+    void letGoOfTheKeys();
     void updateNotice();
 
     GainTelemetry& gainSource;
