@@ -40,9 +40,9 @@ namespace
     void prepareFor (Processor& processor, int channels, double sampleRate)
     {
         const auto set = channels == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
+        auto layout = processor.getBusesLayout(); // the key bus as it is
+        layout.inputBuses.getReference (0) = set;
+        layout.outputBuses.getReference (0) = set;
         processor.setBusesLayout (layout);
         processor.setRateAndBufferSizeDetails (sampleRate, FileRenderer::blockSize);
         processor.prepareToPlay (sampleRate, FileRenderer::blockSize);
