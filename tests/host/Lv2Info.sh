@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Reads the built LV2 bundle with lilv's lv2info, as LV2 hosts on Linux do,
 # and checks what it finds: the plug-in, its name, latency, stereo ports, the
-# bypass control, the factory presets, which hosts offer in their menus, and
-# the key's two ports: optional and a side-chain, which the main ports are not.
+# bypass control, the key's two ports (optional and a side-chain, which the
+# main ports are not) and the factory presets, which hosts offer in their menus.
 # Usage: Lv2Info.sh LV2INFO LV2_BUNDLE
 set -euo pipefail
 lv2info=$1 bundle=$2
