@@ -2,8 +2,9 @@
 # Writes screenshots of the editor in a real window of a virtual X server, as
 # a host shows it: at 100 % and 200 %, with the gate open and closed, with the
 # preset panel open, with a tooltip showing in German and in English, with
-# the settings menu open, and with the keyboard's ring on a knob and on a
-# header button. They go to docs/screenshots/
+# the settings menu open, with the keyboard's ring on a knob and on a header
+# button, with the threshold dragged in the activity view and while it
+# learns. They go to docs/screenshots/
 # unless another folder is given:  bash scripts/screenshots.sh [folder]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,5 +17,5 @@ cmake --build "$build" --target qo_host_tests
 
 mkdir -p "$out"
 QO_SCREENSHOT_DIR="$out" xvfb-run -a -s "-screen 0 1600x1200x24" \
-    "$build/tests/qo_host_tests" --gtest_filter='EditorWindow.FollowsTheAudioAndThePointer:EditorWindow.DeleteTakesOnlyAPresetPickedSinceThePanelOpened:EditorWindow.TabReachesTheThresholdKnobAndAnArrowStepsIt:EditorWindow.TabReadsTheEditorInOrderAndSpacePresses:EditorWindow.TheSettingsMenuSwitchesTheTooltipsToEnglish'
+    "$build/tests/qo_host_tests" --gtest_filter='EditorWindow.FollowsTheAudioAndThePointer:EditorWindow.DeleteTakesOnlyAPresetPickedSinceThePanelOpened:EditorWindow.TabReachesTheThresholdKnobAndAnArrowStepsIt:EditorWindow.TabReadsTheEditorInOrderAndSpacePresses:EditorWindow.TheThresholdLineIsDraggedInTheActivityView:EditorWindow.TheSettingsMenuSwitchesTheTooltipsToEnglish'
 ls -1 "$out"/quellor-*.png

@@ -66,10 +66,9 @@ void Editor::applyLanguage()
 {
     const auto language = getLanguage();
 
-    for (const auto& [view, text] : { std::pair<juce::Component*, const gui::UiText&> { activityView.get(), GateTexts::activityView },
-                                      { inMeter.get(), GateTexts::inputMeter },
-                                      { outMeter.get(), GateTexts::outputMeter } })
-        gui::setTooltip (*view, text.in (language));
+    activityView->setTooltips (GateTexts::activityView.in (language), GateTexts::learn.in (language));
+    gui::setTooltip (*inMeter, GateTexts::inputMeter.in (language));
+    gui::setTooltip (*outMeter, GateTexts::outputMeter.in (language));
 
     for (const auto& [knob, text] : { std::pair<gui::Knob*, const gui::UiText&> { thresholdKnob.get(), GateTexts::threshold },
                                       { attackKnob.get(), GateTexts::attack },

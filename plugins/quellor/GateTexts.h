@@ -47,8 +47,12 @@ namespace GateTexts
         "Key: the gate listens to its own input (input) or to the host's key (external; without one, the input)",
     };
     inline constexpr UiText activityView {
-        "Gate-Aktivitaet: offen = hohe Flaeche, geschlossen = Linie unten",
-        "Gate activity over the last 4 seconds: open = high filled area, closed = low, at the range setting",
+        "Gate-Aktivitaet: Flaeche = Gain (hoch = offen), dunkle Kurve = Detektorpegel; thr-Linie ziehen, Shift fein",
+        "Gate activity, last 4 seconds: area = gain (high = open), dark curve = detector level; drag the thr line, Shift for fine steps",
+    };
+    inline constexpr UiText learn {
+        "Learn: nur das Rauschen spielen; Threshold = dessen Spitze + 6 dB (Esc oder Klick: Abbruch)",
+        "Learn: play only the noise for 3 seconds; the threshold goes 6 dB above its peak (Esc or a click cancels)",
     };
     inline constexpr UiText inputMeter {
         "Eingangspegel (Klick: Clip-Anzeige zuruecksetzen)",
@@ -64,7 +68,7 @@ namespace GateTexts
     };
 
     inline constexpr std::array all { &threshold, &attack, &hold, &release, &range, &scHpf, &scLowpass,
-                                      &key, &activityView, &inputMeter, &outputMeter, &bypass };
+                                      &key, &activityView, &learn, &inputMeter, &outputMeter, &bypass };
 } // namespace GateTexts
 
 } // namespace qo::plugins::quellor

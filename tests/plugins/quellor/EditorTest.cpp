@@ -34,8 +34,9 @@ struct Child
 // tooltips: the German as the gate has always had them, the English saying
 // what the gate does.
 const Child children[] = {
-    { "activity view", { 16, 12, 412, 200 }, "Gate-Aktivitaet: offen = hohe Flaeche, geschlossen = Linie unten",
-      "Gate activity over the last 4 seconds: open = high filled area, closed = low, at the range setting" },
+    { "activity view", { 16, 12, 412, 200 },
+      "Gate-Aktivitaet: Flaeche = Gain (hoch = offen), dunkle Kurve = Detektorpegel; thr-Linie ziehen, Shift fein",
+      "Gate activity, last 4 seconds: area = gain (high = open), dark curve = detector level; drag the thr line, Shift for fine steps" },
     { "input meter", { 448, 12, 44, 215 }, "Eingangspegel (Klick: Clip-Anzeige zuruecksetzen)",
       "Input level (click to clear the clip light and peak hold)" },
     { "output meter", { 500, 12, 44, 215 }, "Ausgangspegel (Klick: Clip-Anzeige zuruecksetzen)",
@@ -55,6 +56,8 @@ const Child children[] = {
 
 const char* const germanBypassTip = "bypass: plugin klanglos durchschleifen";
 const char* const englishBypassTip = "bypass: let the signal through untouched";
+const char* const germanLearnTip = "Learn: nur das Rauschen spielen; Threshold = dessen Spitze + 6 dB (Esc oder Klick: Abbruch)";
+const char* const englishLearnTip = "Learn: play only the noise for 3 seconds; the threshold goes 6 dB above its peak (Esc or a click cancels)";
 
 constexpr int headerHeight = 56;
 
@@ -172,6 +175,10 @@ TEST_F (EditorTest, HoveringAControlShowsItsTooltipInTheChosenLanguage)
 
         const auto& bypass = *bottom->getChildComponent (0);
         EXPECT_EQ (bypass.getProperties()["qoTooltip"].toString(), round.english ? englishBypassTip : germanBypassTip);
+
+        auto* learn = qo::test::findDescendant<juce::TextButton> (child (0));
+        ASSERT_NE (learn, nullptr) << "no learn button in the activity view";
+        EXPECT_EQ (learn->getProperties()["qoTooltip"].toString(), round.english ? englishLearnTip : germanLearnTip);
     }
 }
 
