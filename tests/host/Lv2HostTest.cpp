@@ -1,3 +1,4 @@
+#include "LoadBundle.h"
 #include "TestedBundles.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,21 +14,6 @@
 // VST3: same parameters, same latency, the same samples out.
 namespace
 {
-std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const juce::String& bundle,
-                                                 juce::PluginDescription& description)
-{
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle);
-    if (found.size() != 1)
-        return {};
-
-    description = *found[0];
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
-    EXPECT_NE (instance, nullptr) << error;
-    return instance;
-}
-
 void setByText (juce::AudioPluginInstance& instance, const juce::String& name, const juce::String& text)
 {
     for (auto* parameter : instance.getParameters())
@@ -105,8 +91,8 @@ TEST (HostedLv2, SameGateAsTheVst3)
     juce::VST3PluginFormat vst3Format;
     juce::LV2PluginFormat lv2Format;
     juce::PluginDescription vst3Description, lv2Description;
-    auto vst3 = load (vst3Format, testedVst3Bundle(), vst3Description);
-    auto lv2 = load (lv2Format, testedLv2Bundle(), lv2Description);
+    auto vst3 = loadBundle (vst3Format, testedVst3Bundle(), vst3Description);
+    auto lv2 = loadBundle (lv2Format, testedLv2Bundle(), lv2Description);
     ASSERT_NE (vst3, nullptr);
     ASSERT_NE (lv2, nullptr) << "no plug-in in " << testedLv2Bundle();
 
@@ -137,7 +123,7 @@ TEST (HostedLv2, StateRestoresTheSound)
 {
     juce::LV2PluginFormat format;
     juce::PluginDescription description;
-    auto saved = load (format, testedLv2Bundle(), description);
+    auto saved = loadBundle (format, testedLv2Bundle(), description);
     ASSERT_NE (saved, nullptr);
 
     setUpGate (*saved);
@@ -146,7 +132,7 @@ TEST (HostedLv2, StateRestoresTheSound)
 
     juce::MemoryBlock state;
     saved->getStateInformation (state);
-    auto restored = load (format, testedLv2Bundle(), description);
+    auto restored = loadBundle (format, testedLv2Bundle(), description);
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
@@ -164,7 +150,7 @@ TEST (HostedLv2, InstancesMadeRestoredAndDroppedInATightLoop)
 {
     juce::LV2PluginFormat format;
     juce::PluginDescription description;
-    auto source = load (format, testedLv2Bundle(), description);
+    auto source = loadBundle (format, testedLv2Bundle(), description);
     ASSERT_NE (source, nullptr);
     setUpGate (*source);
     processBurst (*source, 1);
@@ -195,7 +181,7 @@ TEST (HostedLv2, SavesWhileParametersMoveOnTheAudioThread)
 {
     juce::LV2PluginFormat format;
     juce::PluginDescription description;
-    auto instance = load (format, testedLv2Bundle(), description);
+    auto instance = loadBundle (format, testedLv2Bundle(), description);
     ASSERT_NE (instance, nullptr);
     setUpGate (*instance);
 
@@ -227,7 +213,7 @@ TEST (HostedLv2, SavesWhileParametersMoveOnTheAudioThread)
     audio.join();
     ASSERT_GT (saves.size(), 10u);
 
-    auto restored = load (format, testedLv2Bundle(), description);
+    auto restored = loadBundle (format, testedLv2Bundle(), description);
     ASSERT_NE (restored, nullptr);
     for (size_t i = 0; i < saves.size(); i += saves.size() / 10)
     {
