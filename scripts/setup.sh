@@ -2,11 +2,11 @@
 # Prepares a Debian 12 machine for building Quellor: installs the build
 # packages and unpacks JUCE 8.0.6 from Debian 13's source package into a cache
 # outside the build tree (scripts/paths.sh), with a copy patched for the Linux
-# build (cmake/linux/*.patch, each with its reason). Safe to run again; finished steps
-# are skipped. With QO_WINDOWS_TESTS=1 (or --windows) it also installs the
-# Windows cross compiler and Wine for scripts/test-windows.sh; with
-# QO_FUZZ_TOOLS=1 (or --fuzz) clang and its libFuzzer for the sanitizer build
-# that scripts/test.sh --sanitize and scripts/fuzz.sh share; with
+# build (cmake/linux/*.patch). Safe to run again; finished steps are skipped.
+# With QO_WINDOWS_TESTS=1 (or --windows) it also installs the Windows cross
+# compiler and Wine for scripts/test-windows.sh; with QO_FUZZ_TOOLS=1 (or
+# --fuzz) clang and its libFuzzer for the sanitizer build that
+# scripts/test.sh --sanitize and scripts/fuzz.sh share; with
 # QO_PACKAGE_TOOLS=1 (or --package) what scripts/package.sh needs (NSIS too
 # when the Windows tools are asked for). The options may be given together.
 set -euo pipefail

@@ -37,15 +37,16 @@ std::set<int> threadsOfThisProcess()
     return ids;
 }
 
-// How often the threads were switched in, the ones that ended not counted.
-long switchesOf (const std::set<int>& threads)
+// How often the threads went to sleep so far, each time after a wake-up (a
+// busy machine's preemptions not counted), the ones that ended left out.
+long sleepsOf (const std::set<int>& threads)
 {
     long total = 0;
     for (const auto id : threads)
     {
         std::ifstream status ("/proc/self/task/" + std::to_string (id) + "/status");
         for (std::string line; std::getline (status, line);)
-            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0 || line.rfind ("nonvoluntary_ctxt_switches:", 0) == 0)
+            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
                 total += std::stol (line.substr (line.find (':') + 1));
     }
     return total;
@@ -164,9 +165,9 @@ TEST (PluginIdle, ThreadsSleepWithNoWindowOpenAndStopWhenUnloaded)
         // What loading set going has settled.
         std::this_thread::sleep_for (std::chrono::milliseconds (1000));
         const auto started = without (threadsOfThisProcess(), before);
-        const auto switchesAtStart = switchesOf (started);
+        const auto sleepsAtStart = sleepsOf (started);
         std::this_thread::sleep_for (std::chrono::seconds (2));
-        const auto wakeUps = switchesOf (started) - switchesAtStart;
+        const auto wakeUps = sleepsOf (started) - sleepsAtStart;
         std::cout << idle.format << ": " << started.size() << " threads of its own, " << wakeUps
                   << " wake-ups in 2 s idle" << std::endl;
         EXPECT_LE (wakeUps, 100);
