@@ -61,9 +61,14 @@ namespace
         return trace;
     }
 
-    std::variant<std::unique_ptr<juce::AudioFormatWriter>, RenderFailure> openWriter (juce::AudioFormat& format, const juce::File& file,
-                                                                                     const juce::File& output, double sampleRate,
-                                                                                     int channels, int bits)
+    struct Writer
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer;
+        juce::FileOutputStream* stream = nullptr; // the writer's
+    };
+
+    std::variant<Writer, RenderFailure> openWriter (juce::AudioFormat& format, const juce::File& file, const juce::File& output,
+                                                    double sampleRate, int channels, int bits)
     {
         auto stream = std::make_unique<juce::FileOutputStream> (file);
         if (! stream->openedOk())
@@ -73,8 +78,7 @@ namespace
             format.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (channels), bits, {}, 0));
         if (writer == nullptr)
             return outputError (output, "cannot be written as " + juce::String (bits) + "-bit " + format.getFormatName());
-        stream.release(); // the writer owns it now
-        return writer;
+        return Writer { std::move (writer), stream.release() }; // the writer owns the stream now
     }
 } // namespace
 
@@ -126,7 +130,8 @@ std::variant<GateTrace, RenderFailure> FileRenderer::render (Processor& processo
     auto opened = openWriter (*format, temporary.getFile(), output, reader->sampleRate, channels, bits);
     if (auto* failure = std::get_if<RenderFailure> (&opened))
         return *failure;
-    auto writer = std::move (std::get<std::unique_ptr<juce::AudioFormatWriter>> (opened));
+    auto writer = std::move (std::get<Writer> (opened).writer);
+    auto* const stream = std::get<Writer> (opened).stream;
 
     juce::AudioBuffer<float> buffer (channels, ioSize);
     juce::MidiBuffer midi;
@@ -164,7 +169,14 @@ std::variant<GateTrace, RenderFailure> FileRenderer::render (Processor& processo
     }
 
     processor.releaseResources();
+
+    // On a full disk a write can stop short without an error, and the last
+    // one only happens as the writer closes the file: what reached the disk
+    // must be all that was written.
+    const auto written = stream->getPosition();
     writer.reset(); // flushes and closes the file before it is moved
+    if (temporary.getFile().getSize() < written)
+        return outputError (output, "write error (disk full?)");
 
     if (! temporary.overwriteTargetFileWithTemporary())
         return outputError (output, "cannot be replaced");

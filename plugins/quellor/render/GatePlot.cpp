@@ -192,6 +192,7 @@ void GatePlot::drawLegend (juce::Graphics& g, const Layout& layout, const GateTr
 bool GatePlot::writePng (const juce::Image& image, const juce::File& file)
 {
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    juce::int64 written = 0;
     {
         juce::FileOutputStream stream (temporary.getFile());
         juce::PNGImageFormat png;
@@ -200,8 +201,11 @@ bool GatePlot::writePng (const juce::Image& image, const juce::File& file)
         stream.flush();
         if (stream.getStatus().failed())
             return false;
+        written = stream.getPosition();
     }
-    return temporary.overwriteTargetFileWithTemporary();
+
+    // On a full disk the last write can stop short without an error.
+    return temporary.getFile().getSize() == written && temporary.overwriteTargetFileWithTemporary();
 }
 
 } // namespace qo::plugins::quellor

@@ -210,8 +210,8 @@ juce::String OptionsParser::usage()
            "  -h, --help            this text\n"
            "  --version             print the version and exit\n"
            "\n"
-           "Exit codes: 0 done, 2 bad option, value or preset, 3 bad input file, 4 output exists or\n"
-           "cannot be written, 1 anything else.\n";
+           "Exit codes: 0 done, 2 bad option or value, unknown or damaged preset, 3 bad input file,\n"
+           "4 output exists or cannot be written.\n";
 }
 
 } // namespace qo::plugins::quellor

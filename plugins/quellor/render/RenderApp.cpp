@@ -8,6 +8,7 @@
 #include "ProgressBar.h"
 #include "plugins/quellor/Processor.h"
 
+#include <filesystem>
 #include <optional>
 #include <variant>
 
@@ -131,25 +132,45 @@ namespace
         out << std::flush;
     }
 
-    // The preset's own name for what the user typed; empty when none was asked for.
+    // The preset's own name for what the user typed; empty when none was asked
+    // for. A user preset that cannot be read is refused here: rendering with
+    // the defaults instead would pass for the preset.
     std::variant<juce::String, RenderFailure> resolvePreset (const juce::String& asked)
     {
         if (asked.isEmpty())
             return juce::String();
 
         Processor processor;
-        const auto names = processor.getPresetManager().getAllPresetNames();
+        auto& presets = processor.getPresetManager();
+        const auto names = presets.getAllPresetNames();
         if (const auto preset = PresetLookup::find (names, asked); preset.isNotEmpty())
-            return preset;
+        {
+            if (presets.loadPreset (preset))
+                return preset;
+
+            // Listed names are the files' names.
+            const auto file = presets.getPresetFolder().getFullPathName() + juce::File::getSeparatorString() + preset + ".qopreset";
+            return RenderFailure { RenderFailure::usage, file + ": damaged preset, cannot be read" };
+        }
 
         return RenderFailure { RenderFailure::usage, "no preset named \"" + asked + "\"; nearest: \""
                                                          + PresetLookup::nearest (names, asked).joinIntoString ("\", \"")
                                                          + "\" (see --list-presets)" };
     }
 
+    // The same file under another name too: a link to the input, or the
+    // input a link to the output, would have the input replaced.
+    bool isSameFile (const juce::File& a, const juce::File& b)
+    {
+        std::error_code error;
+        return a == b
+            || std::filesystem::equivalent (std::filesystem::u8path (a.getFullPathName().toRawUTF8()),
+                                            std::filesystem::u8path (b.getFullPathName().toRawUTF8()), error);
+    }
+
     std::optional<RenderFailure> refuseJob (const Job& job, const RenderSettings& settings, const juce::File& plotFile)
     {
-        if (job.output == job.input)
+        if (isSameFile (job.output, job.input))
             return RenderFailure { RenderFailure::badOutput, job.output.getFullPathName() + ": is the input file" };
         if (! settings.overwrite && job.output.exists())
             return refuseExisting (job.output);

@@ -10,7 +10,7 @@ struct RenderFailure
 {
     enum ExitCode
     {
-        usage = 2,       // bad option, value out of range, unknown preset
+        usage = 2,       // bad option, value out of range, unknown or damaged preset
         badInput = 3,    // missing, unreadable or non-audio input
         badOutput = 4,   // output exists, or cannot be written
     };

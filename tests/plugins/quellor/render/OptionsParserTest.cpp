@@ -64,4 +64,11 @@ TEST (OptionsParser, HelpListsEveryParameterWithItsRange)
     EXPECT_TRUE (usage.contains ("(see --list-presets)\n  --threshold DB"));
     EXPECT_TRUE (usage.contains ("or off (20)\n  --keep-latency"));
 }
+
+// The renderer returns these codes and no other: there is no "1 anything else".
+TEST (OptionsParser, HelpEndsWithTheExitCodesTheRendererReturns)
+{
+    EXPECT_TRUE (OptionsParser::usage().endsWith ("\n\nExit codes: 0 done, 2 bad option or value, unknown or damaged preset, 3 bad input file,\n"
+                                                  "4 output exists or cannot be written.\n"));
+}
 } // namespace
