@@ -124,7 +124,7 @@ TEST (HostedLv2, PresetsAreTheFactoryPresets)
 {
     juce::LV2PluginFormat format;
     juce::PluginDescription description;
-    auto lv2 = load (format, testedLv2Bundle(), description);
+    auto lv2 = loadBundle (format, testedLv2Bundle(), description);
     ASSERT_NE (lv2, nullptr);
 
     juce::StringArray programs;
