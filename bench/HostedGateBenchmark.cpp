@@ -1,4 +1,5 @@
 #include "BurstSignal.h"
+#include "testkit/GateLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -26,9 +27,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (benchmark::State& state)
     }
 
     const auto set = numChannels == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
+    const auto layout = gateLayout (set);
     instance->setBusesLayout (layout);
 
     const std::pair<const char*, float> settings[] = {

@@ -8,23 +8,42 @@ namespace qo::core
 
 namespace
 {
-    std::vector<std::unique_ptr<juce::RangedAudioParameter>> withBypass (std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters)
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> withBypass (std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters,
+                                                                         std::vector<std::unique_ptr<juce::RangedAudioParameter>> after)
     {
         parameters.push_back (ParameterFactory::makeBypassParameter());
+        std::move (after.begin(), after.end(), std::back_inserter (parameters));
         return parameters;
+    }
+
+    bool isMonoOrStereo (const juce::AudioChannelSet& set)
+    {
+        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
     }
 } // namespace
 
+juce::AudioProcessor::BusesProperties ProcessorBase::busesFor (const juce::String& sideChainBus)
+{
+    auto buses = BusesProperties()
+                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+
+    // A program of its own has no other track to listen to.
+    if (sideChainBus.isNotEmpty() && juce::PluginHostType::getPluginLoadedAs() != juce::AudioProcessor::wrapperType_Standalone)
+        buses = buses.withInput (sideChainBus, juce::AudioChannelSet::stereo(), false);
+
+    return buses;
+}
+
 ProcessorBase::ProcessorBase (ProcessorInfo info,
                               std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters,
-                              std::vector<FactoryPreset> factoryPresets)
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+                              std::vector<FactoryPreset> factoryPresets,
+                              std::vector<std::unique_ptr<juce::RangedAudioParameter>> parametersAfterBypass)
+    : juce::AudioProcessor (busesFor (info.sideChainBus)),
       name (std::move (info.name)),
       version (std::move (info.version)),
       stateVersion (info.stateVersion),
-      stateManager (*this, stateVersion, withBypass (std::move (parameters))),
+      stateManager (*this, stateVersion, withBypass (std::move (parameters), std::move (parametersAfterBypass)), info.routingParameters),
       presetManager (stateManager, name, std::move (factoryPresets)),
       bypassParameter (dynamic_cast<juce::AudioParameterBool*> (stateManager.getValueTreeState().getParameter (ParameterFactory::bypassId)))
 {
@@ -143,9 +162,17 @@ bool ProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto input = layouts.getMainInputChannelSet();
     const auto output = layouts.getMainOutputChannelSet();
-    return input == output
-        && ! input.isDisabled()
-        && (input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo());
+
+    for (int bus = 1; bus < layouts.inputBuses.size(); ++bus)
+        if (const auto& sideChain = layouts.inputBuses.getReference (bus); ! sideChain.isDisabled() && ! isMonoOrStereo (sideChain))
+            return false;
+
+    return input == output && isMonoOrStereo (input) && layouts.outputBuses.size() == 1;
+}
+
+int ProcessorBase::getNumSideChainChannels() const
+{
+    return getBusCount (true) > 1 ? getChannelCountOfBus (true, 1) : 0;
 }
 
 } // namespace qo::core

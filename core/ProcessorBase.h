@@ -17,9 +17,12 @@ class ProcessorBase : public juce::AudioProcessor,
                       private juce::ChangeListener
 {
 public:
+    // Parameters added after a plug-in's first release follow the bypass, so
+    // that the older ones keep their places in the host's list.
     ProcessorBase (ProcessorInfo info,
                    std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters,
-                   std::vector<FactoryPreset> factoryPresets);
+                   std::vector<FactoryPreset> factoryPresets,
+                   std::vector<std::unique_ptr<juce::RangedAudioParameter>> parametersAfterBypass = {});
     ~ProcessorBase() override;
 
     virtual void prepareDsp (double sampleRate, int maxBlockSize) = 0;
@@ -63,6 +66,10 @@ public:
     PresetManager& getPresetManager() noexcept { return presetManager; }
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
 
+    // The side-chain's channels as the host routes it now: 0 when the plug-in
+    // has none or the host left it off.
+    int getNumSideChainChannels() const;
+
 protected:
     bool isBypassed() const noexcept { return bypassParameter->get(); }
 
@@ -75,6 +82,8 @@ protected:
     void holdMessageThreadWhileDestroyed();
 
 private:
+    static BusesProperties busesFor (const juce::String& sideChainBus);
+
     // The current preset changed: the host's program display follows.
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 

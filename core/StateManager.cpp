@@ -49,8 +49,14 @@ namespace
 } // namespace
 
 StateManager::StateManager (juce::AudioProcessor& processor, int version,
-                            std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters)
+                            std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters,
+                            juce::StringArray routingParameters)
     : stateVersion (version),
+      sessionParameters ([&routingParameters]
+      {
+          routingParameters.add (ParameterFactory::bypassId);
+          return routingParameters;
+      }()),
       valueTreeState (processor, nullptr, stateType, makeLayout (std::move (parameters)))
 {
     valuesAtGestureStart.resize (static_cast<size_t> (processor.getParameters().size()));
@@ -143,6 +149,11 @@ bool StateManager::canRedo()
     const ScopedAccess access (*this, ScopedAccess::Purpose::read);
     recordFinishedGestures();
     return undoManager.canRedo();
+}
+
+bool StateManager::isSessionParameter (const juce::String& id) const
+{
+    return sessionParameters.contains (id);
 }
 
 juce::RangedAudioParameter& StateManager::getParameter (const juce::String& id)
@@ -294,8 +305,12 @@ void StateManager::selectSnapshot (int slot)
     if (const auto& other = snapshots[static_cast<size_t> (1 - activeSnapshot)]; other.isValid())
     {
         auto recalled = other.createCopy();
-        const auto live = snapshots[static_cast<size_t> (activeSnapshot)].getChildWithProperty ("id", ParameterFactory::bypassId);
-        recalled.getChildWithProperty ("id", ParameterFactory::bypassId).setProperty ("value", live.getProperty ("value"), nullptr);
+        const auto& left = snapshots[static_cast<size_t> (activeSnapshot)];
+
+        for (const auto& id : sessionParameters)
+            if (const auto live = left.getChildWithProperty ("id", id); live.isValid())
+                recalled.getChildWithProperty ("id", id).setProperty ("value", live.getProperty ("value"), nullptr);
+
         valueTreeState.replaceState (recalled);
         forgetHistory();
     }

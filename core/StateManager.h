@@ -25,7 +25,8 @@ class StateManager : private juce::AudioProcessorParameter::Listener
 {
 public:
     StateManager (juce::AudioProcessor& processor, int stateVersion,
-                  std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters);
+                  std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters,
+                  juce::StringArray routingParameters = {});
     ~StateManager() override;
 
     // Holds the state for one piece of work; nests on one thread. Work that
@@ -57,6 +58,10 @@ public:
     bool canUndo();
     bool canRedo();
 
+    // The bypass and the routing parameters: they belong to the host's session,
+    // not to a sound, so presets and A/B leave them as they are.
+    bool isSessionParameter (const juce::String& id) const;
+
     // Never fails: unknown IDs get one shared fallback that affects nothing.
     juce::RangedAudioParameter& getParameter (const juce::String& id);
 
@@ -79,8 +84,7 @@ public:
 
     void storeSnapshot (int slot);
 
-    // Recalls the other slot's settings but keeps the live bypass, which
-    // belongs to the host.
+    // Recalls the other slot's settings but keeps the live session parameters.
     void selectSnapshot (int slot);
     int getActiveSnapshot();
 
@@ -108,6 +112,7 @@ private:
     void takeOverRestoreThatGaveUp();
 
     const int stateVersion;
+    const juce::StringArray sessionParameters;
     juce::UndoManager undoManager { 30720, 30 };
     juce::AudioProcessorValueTreeState valueTreeState;
     std::atomic<float> editorScale { 1.0f };

@@ -45,6 +45,7 @@ RoundToggle::RoundToggle (core::StateManager& manager, const juce::String& param
                                                                           handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
                                                                   });
         attachment->sendInitialUpdate();
+        setWantsKeyboardFocus (true);
     }
     else
     {
@@ -62,6 +63,15 @@ void RoundToggle::mouseUp (const juce::MouseEvent& e)
 {
     if (getLocalBounds().contains (e.getPosition()))
         toggle();
+}
+
+bool RoundToggle::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::spaceKey && key != juce::KeyPress::returnKey)
+        return false;
+
+    toggle();
+    return true;
 }
 
 void RoundToggle::toggle()
@@ -98,6 +108,12 @@ void RoundToggle::paint (juce::Graphics& g)
         g.setColour (isMouseOver() ? theme.textSecondary : theme.surfaceStroke);
         const auto inset = juce::jmax (d - 1.0f, 0.0f);
         g.drawEllipse (circle.withSizeKeepingCentre (inset, inset), 1.2f);
+    }
+
+    if (showsFocusRing())
+    {
+        const auto ring = circle.reduced (0.75f);
+        drawFocusRing (g, theme, ring, ring.getWidth() / 2.0f);
     }
 
     g.setColour (isOn ? theme.onActive : theme.textSecondary);

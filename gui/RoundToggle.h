@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FocusRinged.h"
 #include "Shadow.h"
 #include "Theme.h"
 #include "core/StateManager.h"
@@ -11,8 +12,8 @@ namespace qo::gui
 {
 
 // A circular on/off button with a vector icon, bound to a parameter that
-// reads as on above 0.5.
-class RoundToggle final : public juce::Component
+// reads as on above 0.5. Space or Return toggles it when it has the keys.
+class RoundToggle final : public FocusRinged<juce::Component>
 {
 public:
     enum class Icon
@@ -25,6 +26,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void mouseUp (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
 private:
     class ToggleAccessibilityHandler;

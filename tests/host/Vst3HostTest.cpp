@@ -1,5 +1,7 @@
 #include "HostedQuellor.h"
+#include "KeyedRun.h"
 #include "TestSignal.h"
+#include "testkit/GateLayout.h"
 #include "testkit/ReferenceGate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,8 +26,9 @@ TEST_F (HostedQuellor, Identity)
 }
 
 // Hosts keep automation by these IDs in their projects (JUCE hashes the
-// parameter IDs): they must never move. After the plug-in's own parameters
-// comes the program change that JUCE adds for the factory presets.
+// parameter IDs): they must never move. The seven of 1.0 keep their places,
+// the bypass seventh; the key and the low-pass follow it, then the program
+// change that JUCE adds for the factory presets.
 TEST_F (HostedQuellor, ParametersKeepTheirOrderAndIdsThenTheProgramChange)
 {
     const auto& parameters = instance->getParameters();
@@ -33,7 +36,7 @@ TEST_F (HostedQuellor, ParametersKeepTheirOrderAndIdsThenTheProgramChange)
         { "Threshold", "602006635" }, { "Attack", "740224584" }, { "Hold", "3208383" },
         { "Release", "1090594823" },  { "Range", "108280125" },  { "SC Filter", "109226990" },
     };
-    ASSERT_GE (parameters.size(), static_cast<int> (std::size (gate)) + 2);
+    ASSERT_EQ (parameters.size(), static_cast<int> (std::size (gate)) + 4);
 
     for (int i = 0; i < static_cast<int> (std::size (gate)); ++i)
     {
@@ -44,9 +47,15 @@ TEST_F (HostedQuellor, ParametersKeepTheirOrderAndIdsThenTheProgramChange)
 
     auto* bypass = instance->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
-    EXPECT_EQ (bypass, parameters[parameters.size() - 2]);
+    EXPECT_EQ (bypass, parameters[6]);
     EXPECT_EQ (bypass->getName (100), "Bypass");
     EXPECT_EQ (hostId (*bypass), "773352680");
+
+    for (const auto& [index, name] : { std::pair (7, "Key"), std::pair (8, "SC Lowpass") })
+    {
+        EXPECT_EQ (parameters[index]->getName (100), name);
+        EXPECT_TRUE (parameters[index]->isAutomatable()) << name;
+    }
 
     auto* program = parameters.getLast();
     EXPECT_TRUE (isProgramChange (*program));
@@ -55,7 +64,7 @@ TEST_F (HostedQuellor, ParametersKeepTheirOrderAndIdsThenTheProgramChange)
 }
 
 // The host's program list is the factory table; choosing a program loads
-// that preset and leaves the host's bypass alone.
+// that preset and leaves the host's bypass and the key alone.
 TEST_F (HostedQuellor, ProgramsAreTheFactoryPresets)
 {
     const juce::StringArray factory { "Default", "Drums - Toms", "Drums - Tight Snare", "Drums - Kick Focus",
@@ -77,11 +86,13 @@ TEST_F (HostedQuellor, ProgramsAreTheFactoryPresets)
     };
 
     instance->getBypassParameter()->setValueNotifyingHost (1.0f);
+    parameters[7]->setValueNotifyingHost (1.0f); // the key: external
     instance->setCurrentProgram (3);
     EXPECT_EQ (texts(), "-38.0 dB, 0.10 ms, 60 ms, 120 ms, -80.0 dB, off");
     instance->setCurrentProgram (12);
     EXPECT_EQ (texts(), "-45.0 dB, 0.30 ms, 100 ms, 200 ms, -12.0 dB, 60 Hz");
     EXPECT_EQ (instance->getBypassParameter()->getValue(), 1.0f);
+    EXPECT_EQ (parameters[7]->getCurrentValueAsText(), "external");
 }
 
 TEST_F (HostedQuellor, ParameterTexts)
@@ -122,25 +133,31 @@ TEST_F (HostedQuellor, BusLayouts)
 
     struct Row
     {
-        Set in, out;
+        Set in, out, key;
         bool accepted;
     };
 
+    // Every main layout of 1.0 stays accepted with the key off, mono or stereo.
     const Row rows[] = {
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::mono(), true },
-        { Set::stereo(), Set::mono(), false },
-        { Set::mono(), Set::stereo(), false },
-        { Set::create5point1(), Set::create5point1(), false },
+        { Set::stereo(), Set::stereo(), Set::disabled(), true },
+        { Set::mono(), Set::mono(), Set::disabled(), true },
+        { Set::stereo(), Set::stereo(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::mono(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), Set::disabled(), false },
+        { Set::mono(), Set::stereo(), Set::stereo(), false },
+        { Set::create5point1(), Set::create5point1(), Set::disabled(), false },
+        { Set::stereo(), Set::stereo(), Set::create5point1(), false },
     };
 
     for (const auto& row : rows)
     {
         juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (row.in);
+        layout.inputBuses.add (row.in, row.key);
         layout.outputBuses.add (row.out);
         EXPECT_EQ (instance->checkBusesLayoutSupported (layout), row.accepted)
-            << row.in.getDescription() << " -> " << row.out.getDescription();
+            << row.in.getDescription() << " -> " << row.out.getDescription() << ", key " << row.key.getDescription();
     }
 }
 
@@ -214,9 +231,7 @@ TEST_F (HostedQuellor, OutputMatchesTheSignalPath)
     {
         SCOPED_TRACE (channels == 2 ? "stereo" : "mono");
         const auto set = channels == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
+        const auto layout = gateLayout (set);
         ASSERT_TRUE (instance->setBusesLayout (layout));
 
         const double sampleRate = 48000.0;
@@ -286,6 +301,24 @@ TEST_F (HostedQuellor, OutputMatchesTheSignalPath)
         EXPECT_LE (worst, 1.0e-4f);
         EXPECT_LT (reference.minGain, -19.0f); // the gate really closed
         instance->releaseResources();
+    }
+}
+
+// With the key bus on: bursts on the key open the gate on a quiet input when
+// the key is "external", as the reference computes, sample for sample; with
+// "input" the key changes nothing.
+TEST_F (HostedQuellor, KeyedOutputMatchesTheSignalPath)
+{
+    using Set = juce::AudioChannelSet;
+    const std::pair<Set, Set> layouts[] = { { Set::stereo(), Set::stereo() }, { Set::stereo(), Set::mono() }, { Set::mono(), Set::stereo() } };
+
+    for (const auto& [main, key] : layouts)
+    {
+        SCOPED_TRACE (main.getDescription() + ", key " + key.getDescription());
+        const KeyedRun run (*instance, main, key);
+        EXPECT_LE (run.worstDifference, 1.0e-4f);
+        EXPECT_TRUE (run.openedWhileExternal);
+        EXPECT_FALSE (run.openedWhileInput);
     }
 }
 

@@ -171,7 +171,7 @@ void GatePlot::drawLegend (juce::Graphics& g, const Layout& layout, const GateTr
         juce::String label;
     };
     const Entry entries[] = {
-        { inputColour.brighter (0.4f), "input peak level (dBFS)" },
+        { inputColour.brighter (0.4f), trace.keyed ? "key peak level (dBFS)" : "input peak level (dBFS)" },
         { gainColour, "gate gain (dB)" },
         { thresholdColour, "threshold " + juce::String (trace.thresholdDb, 1) + " dB" },
     };

@@ -55,3 +55,68 @@ TEST (GateParameters, RangesDefaultsAndSkews)
         EXPECT_TRUE (p.getLabel().isEmpty());
     }
 }
+
+// Added after 1.0: they follow the bypass, so the seven of 1.0 keep their
+// places in the host's list.
+TEST (GateParameters, KeyAndLowPassFollowTheBypass)
+{
+    qo::plugins::quellor::Processor processor;
+    juce::StringArray ids;
+    for (auto* parameter : processor.getParameters())
+        ids.add (dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID());
+
+    EXPECT_EQ (ids.joinIntoString (" "), "threshold attack hold release range scHpf bypass key scLpf");
+}
+
+TEST (GateParameters, KeyChoosesInputOrExternal)
+{
+    const auto parameters = qo::plugins::quellor::Processor::createParametersAfterBypass();
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameters.front().get());
+    ASSERT_NE (choice, nullptr);
+    const juce::RangedAudioParameter* key = choice;
+
+    EXPECT_EQ (key->getParameterID(), "key");
+    EXPECT_EQ (key->getName (100), "Key");
+    EXPECT_EQ (key->getVersionHint(), 1);
+    EXPECT_EQ (choice->choices, juce::StringArray ({ "input", "external" }));
+    EXPECT_EQ (choice->getIndex(), 0);
+    EXPECT_EQ (key->getText (key->getDefaultValue(), 0), "input");
+    EXPECT_EQ (key->getText (1.0f, 0), "external");
+    EXPECT_FLOAT_EQ (key->getValueForText ("external"), 1.0f);
+    EXPECT_TRUE (key->isAutomatable());
+    EXPECT_FALSE (key->isMetaParameter());
+}
+
+TEST (GateParameters, LowPassReadsOffAtTheTop)
+{
+    const auto parameters = qo::plugins::quellor::Processor::createParametersAfterBypass();
+    auto& p = *parameters.back();
+    const auto& range = p.getNormalisableRange();
+
+    EXPECT_EQ (p.getParameterID(), "scLpf");
+    EXPECT_EQ (p.getName (100), "SC Lowpass");
+    EXPECT_EQ (p.getVersionHint(), 1);
+    EXPECT_FLOAT_EQ (range.start, 200.0f);
+    EXPECT_FLOAT_EQ (range.end, 20000.0f);
+    EXPECT_FLOAT_EQ (range.interval, 0.1f);
+    EXPECT_NEAR (range.skew, 0.2891f, 1.0e-4f); // centre at 2 kHz, the geometric mean, as "scHpf"
+    EXPECT_NEAR (range.convertFrom0to1 (0.5f), 2000.0f, 0.2f);
+    EXPECT_EQ (range.convertFrom0to1 (p.getDefaultValue()), 20000.0f);
+    EXPECT_TRUE (p.isAutomatable());
+
+    struct Row
+    {
+        float value;
+        const char* text;
+    };
+
+    const Row rows[] = {
+        { 20000.0f, "off" }, { 19999.95f, "off" }, { 19999.9f, "20.0 kHz" }, { 1500.0f, "1.5 kHz" }, { 999.6f, "1000 Hz" }, { 200.0f, "200 Hz" },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (p.getText (range.convertTo0to1 (row.value), 0), row.text) << row.value;
+
+    EXPECT_FLOAT_EQ (range.convertFrom0to1 (p.getValueForText ("off")), 20000.0f);
+    EXPECT_FLOAT_EQ (range.convertFrom0to1 (p.getValueForText ("1.2 kHz")), 1200.0f);
+}

@@ -201,9 +201,9 @@ TEST (GateTelemetry, MetersMeasureTheChannelsOfTheBusLayout)
     {
         SCOPED_TRACE (row.name);
         GateHarness gate;
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (row.channels);
-        layout.outputBuses.add (row.channels);
+        auto layout = gate.processor.getBusesLayout(); // the key bus as it is: off
+        layout.inputBuses.getReference (0) = row.channels;
+        layout.outputBuses.getReference (0) = row.channels;
         ASSERT_TRUE (gate.processor.setBusesLayout (layout));
         gate.set ("range", 0.0f); // the output is the input, delayed
         gate.prepare (48000.0, 512);

@@ -60,6 +60,7 @@ TEST_F (RenderAppTest, BadInputGetsOneLineAnExitCodeAndNoOutput)
     dir.getChildFile ("notes.wav").replaceWithText ("these are notes, not audio");
     dir.getChildFile ("exists.wav").replaceWithText ("keep me");
     AudioFiles::write (dir.getChildFile ("surround.wav"), juce::AudioBuffer<float> (6, 100), 48000.0, 16);
+    AudioFiles::write (dir.getChildFile ("cd.wav"), juce::AudioBuffer<float> (2, 100), 44100.0, 16);
     AudioFiles::write (dir.getChildFile ("slow.wav"), juce::AudioBuffer<float> (1, 100), 4000.0, 16);
     AudioFiles::write (dir.getChildFile ("fast.wav"), juce::AudioBuffer<float> (1, 100), 768000.0, 16);
     ASSERT_TRUE (dir.getChildFile ("take.wav").createSymbolicLink (dir.getChildFile ("link.wav"), true));
@@ -93,6 +94,14 @@ TEST_F (RenderAppTest, BadInputGetsOneLineAnExitCodeAndNoOutput)
         { { "take.wav", "--gate" }, 2, "quellor-render: unknown option --gate (see --help)" },
         { { "--overwrite" }, 2, "quellor-render: no input file (see --help)" },
         { { "take.wav", "--plot", "plot.jpg" }, 2, "quellor-render: --plot plot.jpg: the plot is a .png file" },
+        { { "take.wav", "--sc-lpf", "100" }, 2, "quellor-render: --sc-lpf 100: out of range, 200 to 20000 Hz" },
+        { { "take.wav", "--key" }, 2, "quellor-render: --key needs a value" },
+        { { "take.wav", "--key", "missing.wav" }, 3, "quellor-render: --key <dir>/missing.wav: no such file" },
+        { { "take.wav", "--key", "notes.wav" }, 3, "quellor-render: --key <dir>/notes.wav: not a WAV or AIFF file" },
+        { { "take.wav", "--key", "surround.wav" }, 3, "quellor-render: --key <dir>/surround.wav: 6 channels; a key is mono or stereo" },
+        { { "take.wav", "--key", "cd.wav", "-o", "out.wav" }, 3,
+          "quellor-render: --key <dir>/cd.wav: sample rate 44100 Hz, but <dir>/take.wav is at 48000 Hz; the key must be at the input's rate" },
+        { { "take.wav", "--key", "cd.wav", "-o", "cd.wav", "--overwrite" }, 4, "quellor-render: <dir>/cd.wav: is the key file" },
         { { "take.wav", "--preset", "broken preset of mine" }, 2,
           "quellor-render: <presets>/Broken Preset Of Mine.qopreset: damaged preset, cannot be read" },
         // The input is never written over, whatever it is called.
@@ -196,6 +205,63 @@ TEST_F (RenderAppTest, FolderOfTakesWithUserPresetAndOverride)
     ASSERT_EQ (run ({ "--list-presets" }), 0);
     EXPECT_TRUE (juce::String (out.str()).contains ("\nDrums - Toms\n"));
     EXPECT_TRUE (juce::String (out.str()).endsWith ("\nMy Snare  (user preset)\n"));
+}
+
+// One key gates every input, a quiet take that would never open alone opens
+// where the key's burst is; an input at another rate than the key's is
+// refused and the others are still rendered. Listening writes the key, here
+// through the low-pass.
+TEST_F (RenderAppTest, KeyGatesEveryInput)
+{
+    SignalBuilder key (48000.0), quiet (48000.0);
+    key.silence (0.2).sine (5000.0, -10.0f, 0.2).silence (0.2);
+    quiet.sine (300.0, -50.0f, 0.6); // below the default threshold of -40 dB
+    AudioFiles::write (dir.getChildFile ("key.wav"), key.toBuffer (1), 48000.0, 24);
+
+    const auto takes = dir.getChildFile ("takes");
+    takes.createDirectory();
+    AudioFiles::write (takes.getChildFile ("a.wav"), quiet.toBuffer (2), 48000.0, 24);
+    AudioFiles::write (takes.getChildFile ("b.aiff"), quiet.toBuffer (1), 48000.0, 24);
+    AudioFiles::write (takes.getChildFile ("c.wav"), quiet.toBuffer (2), 44100.0, 24);
+
+    EXPECT_EQ (run ({ "takes", "-o", "gated", "--key", "key.wav" }), 3);
+    const auto gated = dir.getChildFile ("gated");
+    EXPECT_EQ (juce::String (err.str()), "quellor-render: --key " + dir.getChildFile ("key.wav").getFullPathName() + ": sample rate 48000 Hz, but "
+                                             + takes.getChildFile ("c.wav").getFullPathName()
+                                             + " is at 44100 Hz; the key must be at the input's rate\n");
+    juce::StringArray lines;
+    lines.addLines (out.str());
+    lines.removeEmptyStrings();
+    ASSERT_EQ (lines.size(), 2);
+    for (const auto& line : lines)
+    {
+        EXPECT_TRUE (line.contains (", 1 openings, peak reduction 80.0 dB")) << line;
+        const auto openPercent = line.fromFirstOccurrenceOf ("gate open ", false, false).getDoubleValue();
+        EXPECT_GE (openPercent, 100.0 * 0.2 / 0.6) << line;
+        EXPECT_LE (openPercent, 100.0 * 0.35 / 0.6) << line; // hold and release after the burst
+    }
+    EXPECT_TRUE (gated.getChildFile ("a.wav").existsAsFile());
+    EXPECT_TRUE (gated.getChildFile ("b.aiff").existsAsFile());
+    EXPECT_FALSE (gated.getChildFile ("c.wav").exists());
+
+    // Without the key the quiet take stays shut.
+    ASSERT_EQ (run ({ "takes/a.wav", "-o", "alone.wav" }), 0) << err.str();
+    EXPECT_TRUE (juce::String (out.str()).contains (", 0 openings, ")) << out.str();
+
+    // The key as the detector hears it, on time; the 5 kHz burst far above a 500 Hz low-pass.
+    ASSERT_EQ (run ({ "takes/a.wav", "-o", "heard.wav", "--key", "key.wav", "--listen" }), 0) << err.str();
+    const auto heard = AudioFiles::read (dir.getChildFile ("heard.wav")).buffer;
+    const auto original = AudioFiles::read (dir.getChildFile ("key.wav")).buffer;
+    ASSERT_EQ (heard.getNumSamples(), original.getNumSamples());
+    auto worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < heard.getNumSamples(); ++i)
+            worst = juce::jmax (worst, std::abs (heard.getSample (c, i) - original.getSample (0, i)));
+    EXPECT_LE (worst, 1.0f / 8388608.0f); // one 24-bit step
+
+    ASSERT_EQ (run ({ "takes/a.wav", "-o", "lowpassed.wav", "--key", "key.wav", "--listen", "--sc-lpf", "500" }), 0) << err.str();
+    const auto lowpassed = AudioFiles::read (dir.getChildFile ("lowpassed.wav")).buffer;
+    EXPECT_LT (lowpassed.getMagnitude (0, lowpassed.getNumSamples()), juce::Decibels::decibelsToGain (-30.0f));
 }
 
 // Several inputs: a file that fails is reported and skipped, the rest are
