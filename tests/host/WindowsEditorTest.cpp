@@ -25,7 +25,7 @@ struct Probe
 
 const Probe probes[] = {
     { "content left of the activity view", 8, 160, 0xff9ab4d6 },
-    { "content between the first two knobs", 100, 380, 0xff9ab4d6 },
+    { "content between the first two knobs, above their shadows", 100, 318, 0xff9ab4d6 },
     { "content in the threshold knob's corner, clear of its shadow", 16, 330, 0xff9ab4d6 },
     { "the threshold knob's disc", 55, 375, 0xff42424c },
     { "header above the buttons", 450, 6, 0xffa0b8d9 },
