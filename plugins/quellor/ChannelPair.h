@@ -44,8 +44,10 @@ public:
     // otherwise: a choice without a branch, for choices no branch foresees.
     friend ChannelPair whereGreater (ChannelPair a, ChannelPair b, ChannelPair ifGreater, ChannelPair otherwise) noexcept
     {
+        // otherwise's bits, flipped to ifGreater's where the lane is chosen:
+        // three operations in place, where and, andnot and or need copies.
         const auto greater = _mm_cmpgt_ps (a.lanes, b.lanes);
-        return ChannelPair (_mm_or_ps (_mm_and_ps (greater, ifGreater.lanes), _mm_andnot_ps (greater, otherwise.lanes)));
+        return ChannelPair (_mm_xor_ps (otherwise.lanes, _mm_and_ps (_mm_xor_ps (ifGreater.lanes, otherwise.lanes), greater)));
     }
 
     // Lanes that are not a number, infinite or subnormal become 0.
