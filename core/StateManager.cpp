@@ -74,8 +74,6 @@ StateManager::~StateManager()
         parameter->removeListener (this);
 }
 
-void StateManager::upgradeState (juce::ValueTree&, int) {}
-
 void StateManager::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
 {
     auto* parameter = valueTreeState.processor.getParameters()[parameterIndex];
@@ -261,12 +259,7 @@ juce::ValueTree StateManager::parseState (const void* data, int size)
     if (! state.hasType (stateType) || ! holdsOnlyFiniteDoubles (state) || ! holdsOnlyFloatNumbers (state))
         return {};
 
-    // As a double: a damaged version would overflow an int.
-    const auto storedVersion = static_cast<double> (state.getProperty ("stateVersion", 1));
-
-    if (storedVersion < stateVersion)
-        upgradeState (state, static_cast<int> (juce::jmax (static_cast<double> (std::numeric_limits<int>::min()), storedVersion)));
-
+    // Blobs of every version so far read alike, so the stored one is not looked at.
     return state;
 }
 

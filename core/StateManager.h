@@ -48,9 +48,6 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedAccess)
     };
 
-    // Rewrites a tree read from an older blob before it is installed.
-    virtual void upgradeState (juce::ValueTree& state, int storedVersion);
-
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return valueTreeState; }
 
     // Changes made so far stay in the transaction that was open; the next

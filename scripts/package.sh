@@ -47,7 +47,7 @@ cp -r "$artefacts/VST3/Quellor.vst3" "$stage/usr/lib/vst3/"
 cp -r "$artefacts/LV2/Quellor.lv2" "$stage/usr/lib/lv2/"
 cp "$artefacts/Standalone/Quellor" "$stage/usr/bin/quellor"
 cp "$build/plugins/quellor/render/quellor-render" "$stage/usr/bin/"
-# Symbols stay in build/ for addr2line, as the README tells.
+# Symbols stay in build/ for addr2line, as docs/engineering.md tells.
 find "$stage" -name '*.so' -exec strip --strip-unneeded --remove-section=.comment --remove-section=.note {} +
 strip --remove-section=.comment --remove-section=.note "$stage/usr/bin/quellor" "$stage/usr/bin/quellor-render"
 

@@ -168,63 +168,17 @@ TEST_F (StateFormat, MissingEntriesTakeDefaultsAndUnknownOnesAreKept)
     EXPECT_FLOAT_EQ (-40.0f, static_cast<float> (static_cast<double> (live.getChildWithProperty ("id", "threshold").getProperty ("value"))));
 }
 
-// A bare processor, so that a state manager that records its upgrades can own the parameters.
-class BareProcessor final : public juce::AudioProcessor
+// No version so far needs converting: a blob reads the same whatever version
+// it names, or none, and a version past any int is a number like another.
+TEST_F (StateFormat, EveryStoredVersionReadsAlike)
 {
-public:
-    const juce::String getName() const override { return "Bare"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
-class UpgradingStateManager final : public qo::core::StateManager
-{
-public:
-    explicit UpgradingStateManager (juce::AudioProcessor& processor)
-        : StateManager (processor, 2, StandInProcessor::makeParameters())
-    {
-    }
-
-    // Renames an entry, as an upgrade of a renamed parameter would.
-    void upgradeState (juce::ValueTree& state, int storedVersion) override
-    {
-        upgradedFrom.push_back (storedVersion);
-        state.getChildWithProperty ("id", "oldThreshold").setProperty ("id", "threshold", nullptr);
-    }
-
-    std::vector<int> upgradedFrom;
-};
-
-TEST_F (StateFormat, OlderVersionsAreUpgradedBeforeTheyAreInstalled)
-{
-    struct Case
+    const struct
     {
         const char* name;
         std::optional<juce::var> storedVersion;
-        std::vector<int> expectedUpgrades;
-        float expectedThreshold;
-    };
-
-    const Case cases[] {
-        { "no version", std::nullopt, { 1 }, -20.0f },
-        { "version 1", 1, { 1 }, -20.0f },
-        { "current version", 2, {}, -40.0f },
-        { "newer version", 3, {}, -40.0f },
-        { "a version beyond any int", 1.0e300, {}, -40.0f },
+    } cases[] {
+        { "no version", std::nullopt }, { "version 1", 1 }, { "current version", 2 }, { "newer version", 3 },
+        { "a version beyond any int", 1.0e300 },
     };
 
     for (const auto& c : cases)
@@ -233,18 +187,17 @@ TEST_F (StateFormat, OlderVersionsAreUpgradedBeforeTheyAreInstalled)
         juce::ValueTree tree ("PARAMS");
         if (c.storedVersion.has_value())
             tree.setProperty ("stateVersion", *c.storedVersion, nullptr);
-        tree.appendChild (juce::ValueTree ("PARAM", { { "id", "oldThreshold" }, { "value", -20.0 } }), nullptr);
+        tree.appendChild (juce::ValueTree ("PARAM", { { "id", "threshold" }, { "value", -20.0 } }), nullptr);
         tree.appendChild (juce::ValueTree ("PARAM", { { "id", "attack" }, { "value", 5.0 } }), nullptr);
         const auto blob = encode (tree);
 
-        BareProcessor processor;
-        UpgradingStateManager state (processor);
+        StandInProcessor processor;
+        auto& state = processor.getStateManager();
         setPlain (state, "threshold", -70.0f);
 
-        state.readState (blob.getData(), static_cast<int> (blob.getSize()));
+        EXPECT_TRUE (state.readState (blob.getData(), static_cast<int> (blob.getSize())));
 
-        EXPECT_EQ (c.expectedUpgrades, state.upgradedFrom);
-        EXPECT_FLOAT_EQ (c.expectedThreshold, getPlain (state, "threshold"));
+        EXPECT_FLOAT_EQ (-20.0f, getPlain (state, "threshold"));
         EXPECT_FLOAT_EQ (5.0f, getPlain (state, "attack"));
     }
 }

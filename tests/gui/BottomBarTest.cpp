@@ -10,6 +10,7 @@ namespace
 {
 
 const auto theme = qo::gui::makeTheme (juce::Colour (0xff5f7a1e));
+const juce::Colour barBackground (0xffa0b8d9), stroke (0xff7e97bc), textDisabled (0xff6f7d9c);
 
 juce::Image paintBar (qo::gui::BottomBar& bar)
 {
@@ -61,21 +62,21 @@ TEST (BottomBar, TheLogoSitsBetweenToggleAndText)
             const auto inside = x >= 54 && x < 138 && y >= 14 && y < 30;
             if (! inside)
             {
-                ASSERT_EQ (theme.barBackground, image.getPixelAt (x, y)) << x << ", " << y;
+                ASSERT_EQ (barBackground, image.getPixelAt (x, y)) << x << ", " << y;
             }
-            else if (image.getPixelAt (x, y) != theme.barBackground)
+            else if (image.getPixelAt (x, y) != barBackground)
             {
                 ++inked;
             }
         }
     }
     EXPECT_GT (inked, 100);
-    EXPECT_EQ (theme.stroke, image.getPixelAt (300, 0));
+    EXPECT_EQ (stroke, image.getPixelAt (300, 0));
 }
 
 // The text box starts after the logo at x 145 and ends 220 pixels plus a
-// margin short of the right edge; what does not fit falls back to the
-// caption, then to the version alone.
+// margin short of the right edge (191 wide in a 560 bar, 31 in a 400 one);
+// what does not fit falls back to the caption, then to the version alone.
 TEST (BottomBar, ShowsCaptionAndVersionOrWhatFits)
 {
     const juce::String dot (juce::CharPointer_UTF8 ("\xc2\xb7"));
@@ -86,11 +87,12 @@ TEST (BottomBar, ShowsCaptionAndVersionOrWhatFits)
         juce::String version;
         int width;
         juce::String shown;
+        juce::Rectangle<int> textBox;
     } cases[] {
-        { "all of it", "1.0.0", 560, "noise gate  " + dot + "  v1.0.0" },
-        { "a long version", "1.0.0-beta.7+build.20261213.abcdef0123456789", 560, "noise gate" },
-        { "no room for the caption", "1.0.0", 400, "v1.0.0" },
-        { "no room at all", "1.0.0-beta.7+build.20261213", 400, "v1.0.0-beta.7+build.20261213" },
+        { "all of it", "1.0.0", 560, "noise gate  " + dot + "  v1.0.0", { 145, 0, 191, 44 } },
+        { "a long version", "1.0.0-beta.7+build.20261213.abcdef0123456789", 560, "noise gate", { 145, 0, 191, 44 } },
+        { "no room for the caption", "1.0.0", 400, "v1.0.0", { 145, 0, 31, 44 } },
+        { "no room at all", "1.0.0-beta.7+build.20261213", 400, "v1.0.0-beta.7+build.20261213", { 145, 0, 31, 44 } },
     };
 
     for (const auto& c : cases)
@@ -104,10 +106,10 @@ TEST (BottomBar, ShowsCaptionAndVersionOrWhatFits)
         juce::Image expected (juce::Image::ARGB, c.width, 44, true);
         {
             juce::Graphics g (expected);
-            g.fillAll (theme.barBackground);
-            g.setColour (theme.textDisabled);
+            g.fillAll (barBackground);
+            g.setColour (textDisabled);
             g.setFont (qo::gui::displayFont (10.5f));
-            g.drawText (c.shown, 145, 0, juce::jmax (10, c.width - 220 - 145 - 10 + 6), 44, juce::Justification::centredLeft, true);
+            g.drawText (c.shown, c.textBox, juce::Justification::centredLeft, true);
         }
 
         auto differing = 0;

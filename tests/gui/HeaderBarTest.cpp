@@ -301,19 +301,27 @@ TEST_F (HeaderBarTest, SettingsMenuShowsIdentityLatencyAndSizes)
 }
 
 // The menu runs its items after it has closed; the header may be gone by then.
+// The same actions that choose each size while it lives then do nothing.
 TEST_F (HeaderBarTest, MenuChoicesAfterTheHeaderIsGoneDoNothing)
 {
-    auto chosen = std::make_shared<int> (0);
-    header->onScaleChosen = [chosen] (float) { ++*chosen; };
+    std::vector<float> chosen;
+    header->onScaleChosen = [&chosen] (float scale) { chosen.push_back (scale); };
     const auto menu = header->createSettingsMenu();
 
-    header.reset();
-
-    juce::PopupMenu::MenuItemIterator items (menu);
-    while (items.next())
+    std::vector<std::function<void()>> actions;
+    for (juce::PopupMenu::MenuItemIterator items (menu, true); items.next();)
         if (items.getItem().action)
-            items.getItem().action();
-    EXPECT_EQ (0, *chosen);
+            actions.push_back (items.getItem().action);
+
+    for (const auto& action : actions)
+        action();
+    EXPECT_EQ ((std::vector<float> { 1.0f, 1.25f, 1.5f, 2.0f }), chosen);
+
+    header.reset();
+    chosen.clear();
+    for (const auto& action : actions)
+        action();
+    EXPECT_EQ (std::vector<float> {}, chosen);
 }
 
 } // namespace

@@ -65,27 +65,29 @@ protected:
         return image;
     }
 
-    // A row as the user should see it: the name, and the tag on factory rows.
-    juce::Image expectedRow (const juce::String& name, bool factory)
+    // A row as the user should see it, 270 by 24: the name from x 10, grey on
+    // factory rows and dark on the user's, and on factory rows the tag, paler,
+    // ending 10 short of the right edge.
+    static juce::Image expectedRow (const juce::String& name, bool factory)
     {
-        const auto width = list().getWidth();
-        const auto height = list().getRowHeight();
-        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Image image (juce::Image::ARGB, 270, 24, true);
         juce::Graphics g (image);
-        g.setColour (factory ? theme.textSecondary : theme.textPrimary);
+        g.setColour (juce::Colour (factory ? 0xff44506bu : 0xff2f3542u));
         g.setFont (qo::gui::bodyFont (13.0f));
-        g.drawText (name, 10, 0, width - 20, height, juce::Justification::centredLeft, true);
+        g.drawText (name, 10, 0, 250, 24, juce::Justification::centredLeft, true);
         if (factory)
         {
-            g.setColour (theme.textDisabled);
+            g.setColour (juce::Colour (0xff6f7d9cu));
             g.setFont (qo::gui::displayFont (9.0f).withExtraKerningFactor (0.02f));
-            g.drawText ("FACTORY", 0, 0, width - 10, height, juce::Justification::centredRight, true);
+            g.drawText ("FACTORY", 0, 0, 260, 24, juce::Justification::centredRight, true);
         }
         return image;
     }
 
     static bool samePixels (const juce::Image& a, const juce::Image& b)
     {
+        if (a.getBounds() != b.getBounds())
+            return false;
         for (int y = 0; y < a.getHeight(); ++y)
             for (int x = 0; x < a.getWidth(); ++x)
                 if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
@@ -328,10 +330,11 @@ TEST_F (PresetPanelTest, TheRowToBeDeletedIsOutlined)
     click (deleteButton());
     const auto asked = rowPixel();
 
+    const juce::Colour accent (0xff5f7a1e);
     EXPECT_NE (picked, asked);
-    EXPECT_NEAR (theme.accent.getRed(), asked.getRed(), 3);
-    EXPECT_NEAR (theme.accent.getGreen(), asked.getGreen(), 3);
-    EXPECT_NEAR (theme.accent.getBlue(), asked.getBlue(), 3);
+    EXPECT_NEAR (accent.getRed(), asked.getRed(), 3);
+    EXPECT_NEAR (accent.getGreen(), asked.getGreen(), 3);
+    EXPECT_NEAR (accent.getBlue(), asked.getBlue(), 3);
 }
 
 TEST_F (PresetPanelTest, SavingForgetsTheChosenRow)
@@ -366,8 +369,11 @@ TEST_F (PresetPanelTest, APresetRemovedMeanwhileKeepsThePanelOpenAndLeavesTheLis
 
 TEST_F (PresetPanelTest, PaintsARaisedBodyAndHighlightsTheSelectedRow)
 {
+    const juce::Colour raisedPanel (0xffa9bfdd), stroke (0xff7e97bc), accentSoft (0x4c5f7a1e);
     const auto image = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
-    EXPECT_EQ (theme.raisedPanel, image.getPixelAt (5, 130)); // the margin left of the list
+    EXPECT_EQ (raisedPanel, image.getPixelAt (5, 130)); // the margin left of the list
+    EXPECT_EQ (stroke, image.getPixelAt (0, 130));       // the outline, half a pixel in
+    EXPECT_EQ (stroke, image.getPixelAt (145, 259));
 
     // The highlight spans the row, 1 pixel in from top and bottom.
     juce::Image row (juce::Image::ARGB, list().getWidth(), list().getRowHeight(), true);
@@ -377,10 +383,10 @@ TEST_F (PresetPanelTest, PaintsARaisedBodyAndHighlightsTheSelectedRow)
     }
     // Translucent pixels come back from premultiplied storage, off by a step or two.
     const auto highlight = row.getPixelAt (row.getWidth() / 2, 1);
-    EXPECT_EQ (theme.accentSoft.getAlpha(), highlight.getAlpha());
-    EXPECT_NEAR (theme.accentSoft.getRed(), highlight.getRed(), 3);
-    EXPECT_NEAR (theme.accentSoft.getGreen(), highlight.getGreen(), 3);
-    EXPECT_NEAR (theme.accentSoft.getBlue(), highlight.getBlue(), 3);
+    EXPECT_EQ (accentSoft.getAlpha(), highlight.getAlpha());
+    EXPECT_NEAR (accentSoft.getRed(), highlight.getRed(), 3);
+    EXPECT_NEAR (accentSoft.getGreen(), highlight.getGreen(), 3);
+    EXPECT_NEAR (accentSoft.getBlue(), highlight.getBlue(), 3);
     EXPECT_EQ (0, row.getPixelAt (row.getWidth() / 2, 0).getAlpha());
 }
 
