@@ -19,7 +19,7 @@ constexpr double sampleRate = 48000.0;
 struct GateSettings
 {
     static constexpr float threshold = -30.0f, attack = 1.0f, hold = 20.0f, release = 50.0f, range = -80.0f;
-    static constexpr float filterOnHz = 150.0f, filterOffHz = 20.0f;
+    static constexpr float filterOnHz = 150.0f, filterOffHz = 20.0f, lowPassOffHz = 20000.0f;
 };
 
 // Two seconds of drum-like bursts with noise between them, so that the gate
@@ -67,7 +67,7 @@ void runBlocks (benchmark::State& state, int numChannels, Process&& process)
             position = 0;
 
         for (int c = 0; c < numChannels; ++c)
-            block.copyFrom (c, 0, signal, c, position, blockSize);
+            block.copyFrom (c, 0, signal, c % signal.getNumChannels(), position, blockSize);
 
         process (block);
         benchmark::DoNotOptimize (block.getReadPointer (0));
@@ -129,6 +129,14 @@ inline void gateCases (benchmark::internal::Benchmark* b)
 {
     b->ArgNames ({ "block", "filter", "channels" })
         ->ArgsProduct ({ { 32, 64, 512, 4096 }, { 0, 1 }, { 1, 2 } });
+}
+
+// The key's cases: a stereo input keyed by a mono or a stereo key (the burst
+// signal again), side-chain filter off and on; held against gateCases' rows
+// of the same block, filter and channels.
+inline void keyedGateCases (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "block", "filter", "channels", "key" })->ArgsProduct ({ { 64, 512 }, { 0, 1 }, { 2 }, { 1, 2 } });
 }
 
 } // namespace qo::bench

@@ -4,7 +4,9 @@
 # whole frame (qo_bench), the built bundle through JUCE's VST3 hosting
 # (qo_host_bench), and in each of the two runs the plain per-sample reference.
 # Prints the medians of five repetitions: ns per frame, times real time, and
-# how many times faster than the reference of the same run; then a project of
+# how many times faster than the reference of the same run; the keyed cases
+# (the detector hearing a mono or stereo key) against the same case without
+# the key; then a project of
 # 100 gates in one process, without a host and hosted: ns per frame of one
 # gate, and the heap each takes once prepared (ours, and JUCE's hosting and
 # plug-in client as the difference). Extra arguments go to both programs, e.g.
@@ -26,7 +28,7 @@ run=()
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
 # The project cases run on their own: a CSV's columns are those of its first case.
-for part in "qo_bench cases ^(gainComputer|processBlock|reference)/" "qo_host_bench cases ^(hostedBundle|reference)/" \
+for part in "qo_bench cases ^(gainComputer|processBlock|keyedGainComputer|keyedProcessBlock|reference)/" "qo_host_bench cases ^(hostedBundle|reference)/" \
             "qo_bench project ^project/" "qo_host_bench project ^hostedProject/"; do
     read -r program kind filter <<<"$part"
     "${run[@]}" "$build/bench/$program" --benchmark_filter="$filter" \
@@ -45,6 +47,7 @@ awk -F, '
         # Runs 1 and 3 are qo_bench, 2 and 4 the hosted program.
         if ("KiB_per_instance" in column) kib[run, kind] = $column["KiB_per_instance"]
         if (kind ~ /[pP]roject$/) { projectKey = key; next }
+        if (kind ~ /^keyed/) { if (!(key in keyedSeen)) { keyedSeen[key] = 1; keyed[++keyedCount] = key }; next }
         if (!(key in seen)) { seen[key] = 1; keys[++count] = key }
     }
     function ratio(reference, measured) { return measured > 0 ? reference / measured : 0 }
@@ -56,6 +59,12 @@ awk -F, '
                 ns[1, "processBlock", k], rt[1, "processBlock", k], ratio(ns[1, "reference", k], ns[1, "processBlock", k]),
                 ns[2, "hostedBundle", k], rt[2, "hostedBundle", k], ratio(ns[2, "reference", k], ns[2, "hostedBundle", k]),
                 ns[1, "reference", k]
+        }
+        printf "\n%-42s %9s %7s   %10s %7s   (x input: the time of the same case without the key)\n", "keyed case", "gain ns", "x input", "gate ns", "x input"
+        for (i = 1; i <= keyedCount; i++) {
+            k = keyed[i]; input = k; sub(/\/key:[0-9]+$/, "", input)
+            printf "%-42s %9.2f %7.2f   %10.2f %7.2f\n", k, ns[1, "keyedGainComputer", k], ratio(ns[1, "keyedGainComputer", k], ns[1, "gainComputer", input]),
+                ns[1, "keyedProcessBlock", k], ratio(ns[1, "keyedProcessBlock", k], ns[1, "processBlock", input])
         }
         k = projectKey
         printf "\n100 gates in one process (%s):\n", k

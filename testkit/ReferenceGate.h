@@ -12,18 +12,26 @@ struct ReferenceGate
 {
     struct Settings
     {
-        float threshold = -40.0f, attack = 1.0f, hold = 50.0f, release = 200.0f, range = -80.0f, scHpf = 20.0f;
+        float threshold = -40.0f, attack = 1.0f, hold = 50.0f, release = 200.0f, range = -80.0f, scHpf = 20.0f, scLpf = 20000.0f;
         bool bypass = false;
+        bool keyed = false; // "external" with a key given to process
+        bool listen = false; // the output carries what the detector hears
     };
 
     void prepare (double rate, int blockSize, const Settings& s)
     {
         sampleRate = rate;
         maxBlockSize = blockSize;
-        ic1[0] = ic1[1] = ic2[0] = ic2[1] = 0.0f;
-        setCutoff (s.scHpf);
-        filterWasOn = false;
-        filterMix = s.scHpf > 20.05f ? 1.0f : 0.0f;
+        for (auto* filter : { &highPass, &lowPass })
+        {
+            filter->ic1[0] = filter->ic1[1] = filter->ic2[0] = filter->ic2[1] = 0.0f;
+            filter->wasOn = false;
+        }
+        highPass.setCutoff (s.scHpf, sampleRate);
+        lowPass.setCutoff (s.scLpf, sampleRate);
+        highPass.mix = s.scHpf > 20.05f ? 1.0f : 0.0f;
+        lowPass.mix = s.scLpf < 19999.95f ? 1.0f : 0.0f;
+        keyMix = s.keyed ? 1.0f : 0.0f;
         detectorAttack = coefficient (0.1f);
         detectorRelease = coefficient (2.0f);
         detector = 0.0f;
@@ -38,13 +46,19 @@ struct ReferenceGate
         for (auto* line : { &audioDelay, &dryDelay })
             for (auto& channel : *line)
                 channel.assign (static_cast<size_t> (std::max (1, lookahead)), 0.0f);
-        audioPosition[0] = audioPosition[1] = dryPosition[0] = dryPosition[1] = 0;
+        audioPosition[0] = audioPosition[1] = dryPosition[0] = dryPosition[1] = heardPosition[0] = heardPosition[1] = 0;
+        for (auto& channel : heardDelay)
+            channel.assign (static_cast<size_t> (std::max (1, lookahead)), 0.0f);
+        listenMix.reset (sampleRate, 0.01);
+        listenMix.setCurrentAndTargetValue (s.listen ? 1.0f : 0.0f);
         wet.reset (static_cast<int> (std::floor (0.03 * sampleRate)));
         wet.setCurrentAndTargetValue (1.0f);
         dry.setSize (2, maxBlockSize);
     }
 
-    void process (juce::AudioBuffer<float>& buffer, const Settings& s)
+    // A key of one or two channels, when given, is what the detector hears with
+    // keyed set; a mono key feeds both detector channels.
+    void process (juce::AudioBuffer<float>& buffer, const Settings& s, const juce::AudioBuffer<float>* key = nullptr)
     {
         const auto channels = std::min (buffer.getNumChannels(), 2);
         const auto samples = buffer.getNumSamples();
@@ -58,32 +72,40 @@ struct ReferenceGate
         gainRelease = coefficient (s.release);
         const auto holdSamples = std::max (0, static_cast<int> (std::round (s.hold * 0.001 * sampleRate)));
 
-        const bool on = s.scHpf > 20.05f;
-        float mixTarget = 0.0f;
-        if (on)
-        {
-            if (! filterWasOn)
-                ic1[0] = ic1[1] = ic2[0] = ic2[1] = 0.0f;
-            setCutoff (s.scHpf);
-            mixTarget = 1.0f;
-        }
-        filterWasOn = on;
+        highPass.switchTo (s.scHpf > 20.05f, s.scHpf, sampleRate);
+        lowPass.switchTo (s.scLpf < 19999.95f, s.scLpf, sampleRate);
+        const auto keyTarget = s.keyed && key != nullptr ? 1.0f : 0.0f;
         const auto mixStep = static_cast<float> (1.0 / (sampleRate * 0.01));
+        if (s.listen && ! listenMix.isSmoothing() && listenMix.getCurrentValue() <= 0.0f)
+            for (auto& channel : heardDelay)
+                std::fill (channel.begin(), channel.end(), 0.0f);
+        listenMix.setTargetValue (s.listen ? 1.0f : 0.0f);
 
         for (int i = 0; i < samples; ++i)
         {
             const auto left = buffer.getSample (0, i);
             const auto right = stereo ? buffer.getSample (1, i) : left;
 
-            filterMix = filterMix < mixTarget ? std::min (mixTarget, filterMix + mixStep)
-                                              : std::max (mixTarget, filterMix - mixStep);
             auto dl = left, dr = right;
-            if (filterMix > 0.0f)
+            keyMix = keyMix < keyTarget ? std::min (keyTarget, keyMix + mixStep) : std::max (keyTarget, keyMix - mixStep);
+            if (keyMix > 0.0f)
             {
-                const auto fl = highPass (0, left);
-                const auto fr = stereo ? highPass (1, right) : fl;
-                dl = left + (fl - left) * filterMix;
-                dr = right + (fr - right) * filterMix;
+                const auto kl = key->getSample (0, i), kr = key->getSample (key->getNumChannels() - 1, i);
+                dl = left + (kl - left) * keyMix;
+                dr = right + (kr - right) * keyMix;
+            }
+
+            for (auto* filter : { &highPass, &lowPass })
+            {
+                filter->mix = filter->mix < filter->target ? std::min (filter->target, filter->mix + mixStep)
+                                                           : std::max (filter->target, filter->mix - mixStep);
+                if (filter->mix > 0.0f)
+                {
+                    // A mono signal's two equal channels give equal results.
+                    const auto fl = filter->step (0, dl), fr = filter->step (1, dr);
+                    dl = dl + (fl - dl) * filter->mix;
+                    dr = dr + (fr - dr) * filter->mix;
+                }
             }
 
             const auto x = std::max (std::abs (dl), std::abs (dr));
@@ -100,9 +122,13 @@ struct ReferenceGate
                 gainLinear = std::pow (10.0f, 0.05f * lastGainDb);
             }
 
-            buffer.setSample (0, i, gainLinear * delay (audioDelay, audioPosition, 0, left));
+            const auto heardLeft = delay (heardDelay, heardPosition, 0, dl), heardRight = delay (heardDelay, heardPosition, 1, dr);
+            const auto gatedLeft = gainLinear * delay (audioDelay, audioPosition, 0, left);
+            const auto gatedRight = stereo ? gainLinear * delay (audioDelay, audioPosition, 1, right) : 0.0f;
+            const auto m = listenMix.getNextValue();
+            buffer.setSample (0, i, gatedLeft + (heardLeft - gatedLeft) * m);
             if (stereo)
-                buffer.setSample (1, i, gainLinear * delay (audioDelay, audioPosition, 1, right));
+                buffer.setSample (1, i, gatedRight + (heardRight - gatedRight) * m);
         }
 
         wet.setTargetValue (s.bypass ? 0.0f : 1.0f);
@@ -160,25 +186,47 @@ private:
         return ms <= 0.0f || sampleRate <= 0.0 ? 0.0f : static_cast<float> (std::exp (-1.0 / (ms * 0.001 * sampleRate)));
     }
 
-    void setCutoff (float hz)
+    // The state-variable filter's step from its formula, g from the corner, k = 1 / q.
+    struct Filter
     {
-        const auto cutoff = std::min (hz, static_cast<float> (0.49 * sampleRate));
-        const auto g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate));
-        k = 1.0f / 0.707f;
-        a1 = 1.0f / (1.0f + g * (g + k));
-        a2 = g * a1;
-        a3 = g * a2;
-    }
+        bool lowPassOutput;
+        float ic1[2] {}, ic2[2] {}, k = 1.0f / 0.707f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
+        bool wasOn = false;
+        float mix = 0.0f, target = 0.0f;
 
-    float highPass (int c, float x)
-    {
-        const auto d = x - ic2[c];
-        const auto bp = a1 * ic1[c] + a2 * d;
-        const auto lp = ic2[c] + a2 * ic1[c] + a3 * d;
-        ic1[c] = 2.0f * bp - ic1[c];
-        ic2[c] = 2.0f * lp - ic2[c];
-        return x - k * bp - lp;
-    }
+        void setCutoff (float hz, double sampleRate)
+        {
+            const auto cutoff = std::min (hz, static_cast<float> (0.49 * sampleRate));
+            const auto g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate));
+            a1 = 1.0f / (1.0f + g * (g + k));
+            a2 = g * a1;
+            a3 = g * a2;
+        }
+
+        // Switched on, it starts from rest and fades in; off, it fades out.
+        void switchTo (bool on, float hz, double sampleRate)
+        {
+            target = 0.0f;
+            if (on)
+            {
+                if (! wasOn)
+                    ic1[0] = ic1[1] = ic2[0] = ic2[1] = 0.0f;
+                setCutoff (hz, sampleRate);
+                target = 1.0f;
+            }
+            wasOn = on;
+        }
+
+        float step (int c, float x)
+        {
+            const auto d = x - ic2[c];
+            const auto bp = a1 * ic1[c] + a2 * d;
+            const auto lp = ic2[c] + a2 * ic1[c] + a3 * d;
+            ic1[c] = 2.0f * bp - ic1[c];
+            ic2[c] = 2.0f * lp - ic2[c];
+            return lowPassOutput ? lp : x - k * bp - lp;
+        }
+    };
 
     float delay (std::vector<float> (&line)[2], int (&position)[2], int c, float x) const
     {
@@ -193,13 +241,13 @@ private:
 
     double sampleRate = 48000.0;
     int maxBlockSize = 512, lookahead = 0, holdCounter = 0;
-    float ic1[2] {}, ic2[2] {}, k = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-    bool filterWasOn = false;
-    float filterMix = 0.0f, detector = 0.0f, detectorAttack = 0.0f, detectorRelease = 0.0f;
+    Filter highPass { false }, lowPass { true };
+    float keyMix = 0.0f, detector = 0.0f, detectorAttack = 0.0f, detectorRelease = 0.0f;
     float gain = 0.0f, gainAttack = 0.0f, gainRelease = 0.0f, lastGainDb = 0.0f, gainLinear = 1.0f;
     State state = closed;
-    std::vector<float> audioDelay[2], dryDelay[2];
-    int audioPosition[2] {}, dryPosition[2] {};
+    std::vector<float> audioDelay[2], dryDelay[2], heardDelay[2];
+    int audioPosition[2] {}, dryPosition[2] {}, heardPosition[2] {};
+    juce::SmoothedValue<float> listenMix;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> wet;
     juce::AudioBuffer<float> dry;
 };

@@ -14,6 +14,12 @@ void DelayLine::prepare (int newLength)
     positions = {};
 }
 
+void DelayLine::clear() noexcept
+{
+    for (auto& buffer : buffers)
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+}
+
 void DelayLine::process (int channel, float* samples, int numSamples) noexcept
 {
     if (length == 0)

@@ -13,6 +13,9 @@ class DelayLine final
 public:
     void prepare (int newLength);
 
+    // Silence in the ring, without touching the heap.
+    void clear() noexcept;
+
     void process (int channel, float* samples, int numSamples) noexcept;
 
 private:

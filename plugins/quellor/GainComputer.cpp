@@ -14,27 +14,52 @@ namespace
 {
     constexpr float detectorAttackMs = 0.1f;
     constexpr float detectorReleaseMs = 2.0f;
-    constexpr double filterFadeSeconds = 0.01;
+    constexpr double fadeSeconds = 0.01;
     constexpr double maxCutoffPerSampleRate = 0.49;
-    // The filter reads "off" up to here, and is off exactly there.
-    constexpr float filterOffUpToHz = 20.05f;
+    // The filters read "off" up to here, and are off exactly there.
+    constexpr float highPassOffUpToHz = 20.05f;
+    constexpr float lowPassOffFromHz = 19999.95f;
     constexpr float gainResolutionDb = 0.001f;
 
-    float sidechainCutoff (float scHpfHz, double sampleRate) noexcept
+    float sidechainCutoff (float hz, double sampleRate) noexcept
     {
-        return static_cast<float> (std::min (static_cast<double> (scHpfHz), maxCutoffPerSampleRate * sampleRate));
+        return static_cast<float> (std::min (static_cast<double> (hz), maxCutoffPerSampleRate * sampleRate));
+    }
+
+    bool isHighPassOn (const GainComputer::Parameters& parameters) noexcept { return parameters.scHpfHz > highPassOffUpToHz; }
+    bool isLowPassOn (const GainComputer::Parameters& parameters) noexcept { return parameters.scLpfHz < lowPassOffFromHz; }
+
+    float towards (float mix, float target, float step) noexcept
+    {
+        return mix < target ? std::min (mix + step, target) : std::max (mix - step, target);
+    }
+
+    ChannelPair faded (ChannelPair from, ChannelPair to, float mix) noexcept
+    {
+        return from + (to - from) * ChannelPair (mix);
     }
 } // namespace
+
+bool GainComputer::Fade::isSteady() const noexcept
+{
+    return juce::exactlyEqual (mix, target);
+}
 
 void GainComputer::prepare (double newSampleRate, const Parameters& parameters) noexcept
 {
     sampleRate = newSampleRate;
-    filterMixStep = static_cast<float> (1.0 / (sampleRate * filterFadeSeconds));
+    mixStep = static_cast<float> (1.0 / (sampleRate * fadeSeconds));
 
-    sidechainFilter.prepare (sampleRate);
-    sidechainFilter.setCutoff (sidechainCutoff (parameters.scHpfHz, sampleRate));
-    filterWasOn = false;
-    filterMix = parameters.scHpfHz > filterOffUpToHz ? 1.0f : 0.0f;
+    highPass.prepare (sampleRate);
+    highPass.setCutoff (sidechainCutoff (parameters.scHpfHz, sampleRate));
+    lowPass.prepare (sampleRate);
+    lowPass.setCutoff (sidechainCutoff (parameters.scLpfHz, sampleRate));
+    highPassWasOn = lowPassWasOn = false;
+
+    // No fades at the start.
+    highPassFade.mix = highPassFade.target = isHighPassOn (parameters) ? 1.0f : 0.0f;
+    lowPassFade.mix = lowPassFade.target = isLowPassOn (parameters) ? 1.0f : 0.0f;
+    key.mix = key.target = parameters.keyed ? 1.0f : 0.0f;
 
     detector.prepare (sampleRate);
     detector.setTimes (detectorAttackMs, detectorReleaseMs);
@@ -48,79 +73,111 @@ void GainComputer::prepare (double newSampleRate, const Parameters& parameters) 
     lastGainDb = 1.0e6f; // forces the first conversion
 }
 
+void GainComputer::switchFilter (StateVariableFilter& filter, Fade& fade, bool& wasOn, bool on, float cutoffHz) noexcept
+{
+    fade.target = 0.0f;
+
+    if (on)
+    {
+        // A filter switched back on starts from rest rather than from stale states.
+        if (! wasOn)
+            filter.reset();
+
+        filter.setCutoff (sidechainCutoff (cutoffHz, sampleRate));
+        fade.target = 1.0f;
+    }
+    wasOn = on;
+}
+
 void GainComputer::setParameters (const Parameters& parameters) noexcept
 {
     levelThreshold.setThresholdDb (parameters.thresholdDb);
     gainSmoother.setTimes (parameters.attackMs, parameters.releaseMs);
     rangeDb = parameters.rangeDb;
     holdSamples = std::max (0, static_cast<int> (std::round (static_cast<double> (parameters.holdMs) * 0.001 * sampleRate)));
-    filterMixTarget = 0.0f;
-
-    const auto filterOn = parameters.scHpfHz > filterOffUpToHz;
-    if (filterOn)
-    {
-        // A filter switched back on starts from rest rather than from stale states.
-        if (! filterWasOn)
-            sidechainFilter.reset();
-
-        sidechainFilter.setCutoff (sidechainCutoff (parameters.scHpfHz, sampleRate));
-        filterMixTarget = 1.0f;
-    }
-    filterWasOn = filterOn;
+    switchFilter (highPass, highPassFade, highPassWasOn, isHighPassOn (parameters), parameters.scHpfHz);
+    switchFilter (lowPass, lowPassFade, lowPassWasOn, isLowPassOn (parameters), parameters.scLpfHz);
+    key.target = parameters.keyed ? 1.0f : 0.0f;
 }
 
-float GainComputer::process (const float* left, const float* right, float* gainsDb, int numFrames, ChannelPair::Levels& inputLevels) noexcept
+float GainComputer::process (const Block& block, float* gainsDb, int numFrames, ChannelPair::Levels& inputLevels) noexcept
 {
-    if (! juce::exactlyEqual (filterMix, filterMixTarget))
-        return processAs<Detection::fading> (left, right, gainsDb, numFrames, inputLevels);
+    if (block.heardLeft != nullptr || ! key.isSteady() || ! highPassFade.isSteady() || ! lowPassFade.isSteady())
+        return processAs<true, true, true, true> (block, gainsDb, numFrames, inputLevels);
 
-    return filterMix > 0.0f ? processAs<Detection::filtered> (left, right, gainsDb, numFrames, inputLevels)
-                            : processAs<Detection::direct> (left, right, gainsDb, numFrames, inputLevels);
+    using Path = float (GainComputer::*) (const Block&, float*, int, ChannelPair::Levels&) noexcept;
+    static constexpr Path steady[2][2][2] = {
+        { { &GainComputer::processAs<false, false, false, false>, &GainComputer::processAs<false, false, false, true> },
+          { &GainComputer::processAs<false, false, true, false>, &GainComputer::processAs<false, false, true, true> } },
+        { { &GainComputer::processAs<false, true, false, false>, &GainComputer::processAs<false, true, false, true> },
+          { &GainComputer::processAs<false, true, true, false>, &GainComputer::processAs<false, true, true, true> } },
+    };
+
+    const auto path = steady[key.mix > 0.0f][highPassFade.mix > 0.0f][lowPassFade.mix > 0.0f];
+    return (this->*path) (block, gainsDb, numFrames, inputLevels);
 }
 
-template <GainComputer::Detection detection>
-float GainComputer::processAs (const float* left, const float* right, float* gainsDb, int numFrames, ChannelPair::Levels& inputLevels) noexcept
+template <bool fading, bool keyed, bool highPassed, bool lowPassed>
+float GainComputer::processAs (const Block& block, float* gainsDb, int numFrames, ChannelPair::Levels& inputLevels) noexcept
 {
     // Local copies: the compiler cannot tell the audio from the members, and
     // would otherwise store and reload every state on every sample.
-    auto filter = sidechainFilter;
+    auto hp = highPass;
+    auto lp = lowPass;
     auto level = detector;
     auto smoother = gainSmoother;
     auto machine = gate;
     const auto threshold = levelThreshold;
     const auto range = rangeDb;
     const auto hold = holdSamples;
-    const auto mixTarget = filterMixTarget;
-    const auto mixStep = filterMixStep;
-    auto mix = filterMix;
+    const auto step = mixStep;
+    auto keyFade = key, highPassMix = highPassFade, lowPassMix = lowPassFade;
     auto lastDb = ChannelPair (lastGainDb);
     const auto resolution = ChannelPair (gainResolutionDb);
     auto lowest = 0.0f;
     auto levels = inputLevels;
+    const auto [left, right, keyLeft, keyRight, heardLeft, heardRight] = block;
 
     for (int i = 0; i < numFrames; ++i)
     {
         const auto frame = ChannelPair (left[i], right[i]);
         levels.add (frame);
 
-        // A sample that is not a normal number would stay in the filter and the
-        // detector for good, or keep the gate shut; the detector hears silence instead.
-        const auto heard = normalOrZero (frame);
+        // A sample that is not a normal number would stay in the filters and
+        // the detector for good, or keep the gate shut; the detector hears
+        // silence instead.
+        auto heard = normalOrZero (keyed && ! fading ? ChannelPair (keyLeft[i], keyRight[i]) : frame);
 
-        auto detectorInput = heard;
-        if constexpr (detection == Detection::filtered)
+        if constexpr (fading)
         {
-            // The fade's end: the filtered signal alone.
-            detectorInput = filter.process (heard);
+            keyFade.mix = towards (keyFade.mix, keyFade.target, step);
+            if (keyFade.mix > 0.0f)
+                heard = faded (heard, normalOrZero (ChannelPair (keyLeft[i], keyRight[i])), keyFade.mix);
+
+            highPassMix.mix = towards (highPassMix.mix, highPassMix.target, step);
+            if (highPassMix.mix > 0.0f)
+                heard = faded (heard, hp.process (heard), highPassMix.mix);
+
+            lowPassMix.mix = towards (lowPassMix.mix, lowPassMix.target, step);
+            if (lowPassMix.mix > 0.0f)
+                heard = faded (heard, lp.process (heard), lowPassMix.mix);
+
+            if (heardLeft != nullptr)
+            {
+                heardLeft[i] = heard.first();
+                heardRight[i] = heard.second();
+            }
         }
-        else if constexpr (detection == Detection::fading)
+        else
         {
-            mix = mix < mixTarget ? std::min (mix + mixStep, mixTarget) : std::max (mix - mixStep, mixTarget);
-            if (mix > 0.0f)
-                detectorInput = heard + (filter.process (heard) - heard) * ChannelPair (mix);
+            // The fades' ends: the filtered signal alone.
+            if constexpr (highPassed)
+                heard = hp.process (heard);
+            if constexpr (lowPassed)
+                heard = lp.process (heard);
         }
 
-        const auto detected = level.process (abs (detectorInput).larger()).first();
+        const auto detected = level.process (abs (heard).larger()).first();
         const auto target = machine.step (threshold.isAbove (detected), threshold.isBelow (detected), smoother.getState(), range, hold);
         const auto gainDb = smoother.processSteady (ChannelPair (target));
         lowest = std::min (lowest, gainDb.first());
@@ -132,11 +189,14 @@ float GainComputer::processAs (const float* left, const float* right, float* gai
         gainsDb[i] = lastDb.first();
     }
 
-    sidechainFilter = filter;
+    highPass = hp;
+    lowPass = lp;
     detector = level;
     gainSmoother = smoother;
     gate = machine;
-    filterMix = mix;
+    key = keyFade;
+    highPassFade = highPassMix;
+    lowPassFade = lowPassMix;
     lastGainDb = lastDb.first();
     inputLevels = levels;
     return lowest;

@@ -9,17 +9,30 @@
 namespace qo::plugins::quellor
 {
 
-// The gate's gain for each frame, from what its detector hears: the side-chain
-// high-pass (faded in and out when switched), a fast peak detector, the
-// threshold with its hysteresis, the state machine with its hold, and the
-// attack and release smoother. It knows no host: the processor hands it the
-// parameters once a block.
+// The gate's gain for each frame, from what its detector hears: the input or
+// the key, the side-chain high-pass and low-pass (each faded in and out when
+// switched, as is the key), a fast peak detector, the threshold with its
+// hysteresis, the state machine with its hold, and the attack and release
+// smoother. It knows no host: the processor hands it the parameters once a
+// block.
 class GainComputer final
 {
 public:
     struct Parameters
     {
-        float thresholdDb, attackMs, holdMs, releaseMs, rangeDb, scHpfHz;
+        float thresholdDb, attackMs, holdMs, releaseMs, rangeDb, scHpfHz, scLpfHz;
+        bool keyed; // the detector hears the key rather than the input
+    };
+
+    // One block's channels. A mono signal passes its channel as both.
+    struct Block
+    {
+        const float* left;
+        const float* right;
+        const float* keyLeft; // the input's channels again when there is no key
+        const float* keyRight;
+        float* heardLeft = nullptr; // when set, gets what the detector hears
+        float* heardRight = nullptr;
     };
 
     // Starts closed, at the range.
@@ -28,28 +41,32 @@ public:
     // For the frames that follow.
     void setParameters (const Parameters& parameters) noexcept;
 
-    // The gain of each frame in dB into gainsDb, and returns the lowest. A mono
-    // signal passes its channel as both. Relies on the caller's flush-to-zero
-    // mode. Adds the frames to inputLevels on the way: the gate's chain of
-    // steps leaves the core time for it, where a pass of its own would cost
-    // a chain of sums.
-    float process (const float* left, const float* right, float* gainsDb, int numFrames, ChannelPair::Levels& inputLevels) noexcept;
+    // The gain of each frame in dB into gainsDb, and returns the lowest.
+    // Relies on the caller's flush-to-zero mode. Adds the input's frames to
+    // inputLevels on the way: the gate's chain of steps leaves the core time
+    // for it, where a pass of its own would cost a chain of sums.
+    float process (const Block& block, float* gainsDb, int numFrames, ChannelPair::Levels& inputLevels) noexcept;
 
 private:
-    // What the detector hears: the input, the filtered input, or a fade between them.
-    enum class Detection
+    // A switch of the key or of a filter fades what the detector hears; so
+    // does the path that also hands it out. The others are each a steady
+    // choice of source and filters, with nothing to mix.
+    template <bool fading, bool keyed, bool highPassed, bool lowPassed>
+    float processAs (const Block& block, float* gainsDb, int numFrames, ChannelPair::Levels& inputLevels) noexcept;
+
+    struct Fade
     {
-        direct,
-        filtered,
-        fading
+        float mix = 0.0f, target = 0.0f;
+
+        bool isSteady() const noexcept;
     };
 
-    template <Detection detection>
-    float processAs (const float* left, const float* right, float* gainsDb, int numFrames, ChannelPair::Levels& inputLevels) noexcept;
+    void switchFilter (StateVariableFilter& filter, Fade& fade, bool& wasOn, bool on, float cutoffHz) noexcept;
 
     double sampleRate = 44100.0;
-    float filterMixStep = 0.0f; // the fade's step per frame
-    StateVariableFilter sidechainFilter;
+    float mixStep = 0.0f; // a fade's step per frame
+    StateVariableFilter highPass { StateVariableFilter::Response::highPass };
+    StateVariableFilter lowPass { StateVariableFilter::Response::lowPass };
     EnvelopeFollower detector, gainSmoother;
     LevelThreshold levelThreshold;
     GateStateMachine gate;
@@ -57,10 +74,9 @@ private:
     // From the parameters, constant over a block.
     float rangeDb = 0.0f;
     int holdSamples = 0;
-    float filterMixTarget = 0.0f;
 
-    bool filterWasOn = false;
-    float filterMix = 0.0f;
+    Fade key, highPassFade, lowPassFade;
+    bool highPassWasOn = false, lowPassWasOn = false;
     float lastGainDb = 1.0e6f;
 };
 

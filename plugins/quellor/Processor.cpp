@@ -12,6 +12,7 @@ namespace qo::plugins::quellor
 namespace
 {
     constexpr double lookaheadSeconds = 0.0015;
+    constexpr double listenFadeSeconds = 0.01;
 
     std::atomic<float>& rawValue (core::ProcessorBase& processor, const char* id)
     {
@@ -94,38 +95,61 @@ std::vector<core::FactoryPreset> Processor::createFactoryPresets()
     return presets;
 }
 
-GainComputer::Parameters Processor::currentParameters() const noexcept
+GainComputer::Parameters Processor::currentParameters (bool keyAvailable) const noexcept
 {
-    return { thresholdValue.load(), attackValue.load(), holdValue.load(), releaseValue.load(), rangeValue.load(), scHpfValue.load() };
+    // Without a key routed, "external" falls back to the input.
+    const auto keyed = keyAvailable && keyValue.load() >= 0.5f;
+    return { thresholdValue.load(), attackValue.load(), holdValue.load(), releaseValue.load(),
+             rangeValue.load(), scHpfValue.load(), scLpfValue.load(), keyed };
 }
 
 void Processor::prepareDsp (double sampleRate, int maxBlockSize)
 {
-    gainComputer.prepare (sampleRate, currentParameters());
+    mainChannels = juce::jlimit (1, 2, getMainBusNumInputChannels());
+    keyChannels = juce::jlimit (0, 2, getNumSideChainChannels());
+    gainComputer.prepare (sampleRate, currentParameters (keyChannels > 0));
 
     const auto lookaheadSamples = static_cast<int> (std::round (sampleRate * lookaheadSeconds));
     lookaheadDelay.prepare (lookaheadSamples);
+    heardDelay.prepare (lookaheadSamples);
+    listenMix.reset (sampleRate, listenFadeSeconds);
+    listenMix.setCurrentAndTargetValue (isListening() ? 1.0f : 0.0f);
     bypassCrossfader.prepare (sampleRate);
     sampleGains.assign (static_cast<std::size_t> (maxBlockSize), 0.0f);
+    heard.setSize (2, maxBlockSize);
     setLatencySamples (lookaheadSamples);
 }
 
 void Processor::processDsp (juce::AudioBuffer<float>& buffer)
 {
     const auto numSamples = buffer.getNumSamples();
-    // The key bus's channels follow the main input's in the buffer.
-    const auto numChannels = juce::jlimit (1, 2, juce::jmin (buffer.getNumChannels(), getMainBusNumInputChannels()));
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), mainChannels);
     const auto stereo = numChannels == 2;
     // A mono block's channel stands in for both, here and below.
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (numChannels - 1);
     auto* gains = sampleGains.data();
 
+    // The key's channels follow the main input's; a block that lacks them
+    // leaves the detector on the input. A mono key feeds both detector channels.
+    const auto keyAvailable = keyChannels > 0 && buffer.getNumChannels() >= mainChannels + keyChannels;
+    const auto* keyLeft = keyAvailable ? buffer.getReadPointer (mainChannels) : left;
+    const auto* keyRight = keyAvailable ? buffer.getReadPointer (mainChannels + keyChannels - 1) : right;
+
+    const auto wasNotListening = ! listenMix.isSmoothing() && listenMix.getCurrentValue() <= 0.0f;
+    listenMix.setTargetValue (isListening() ? 1.0f : 0.0f);
+    const auto listenFading = listenMix.isSmoothing() || listenMix.getCurrentValue() > 0.0f;
+    // What was heard when listening last does not come back.
+    if (listenFading && wasNotListening)
+        heardDelay.clear();
+    auto* heardLeft = listenFading ? heard.getWritePointer (0) : nullptr;
+    auto* heardRight = listenFading ? heard.getWritePointer (1) : nullptr;
+
     // The gain never depends on the delayed audio, so it is worked out for the
     // whole block first, where nothing else holds up its long chain of states.
     ChannelPair::Levels inputLevels, outputLevels;
-    gainComputer.setParameters (currentParameters());
-    const auto lowestGainDb = gainComputer.process (left, right, gains, numSamples, inputLevels);
+    gainComputer.setParameters (currentParameters (keyAvailable));
+    const auto lowestGainDb = gainComputer.process ({ left, right, keyLeft, keyRight, heardLeft, heardRight }, gains, numSamples, inputLevels);
     const auto highestGainDb = juce::FloatVectorOperations::findMaximum (gains, numSamples);
     GainMath::dbToGains (gains, numSamples);
 
@@ -134,19 +158,42 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     if (stereo)
         lookaheadDelay.process (1, right, numSamples);
 
-    const auto fadeSamples = bypassCrossfader.startBlock (isBypassed()) ? numSamples : 0;
-    for (int i = 0; i < fadeSamples; ++i)
-    {
-        const auto delayed = ChannelPair (left[i], right[i]);
-        const auto output = BypassCrossfader::mix (bypassCrossfader.nextWet(), delayed * ChannelPair (gains[i]), delayed);
-        left[i] = output.first();
-        if (stereo)
-            right[i] = output.second();
-    }
+    const auto bypassFading = bypassCrossfader.startBlock (isBypassed());
 
-    juce::FloatVectorOperations::multiply (left + fadeSamples, gains + fadeSamples, numSamples - fadeSamples);
-    if (stereo)
-        juce::FloatVectorOperations::multiply (right + fadeSamples, gains + fadeSamples, numSamples - fadeSamples);
+    if (listenFading)
+    {
+        // What the detector heard, as late as the audio, in place of the gated take.
+        heardDelay.process (0, heardLeft, numSamples);
+        heardDelay.process (1, heardRight, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto delayed = ChannelPair (left[i], right[i]);
+            const auto gated = delayed * ChannelPair (gains[i]);
+            auto output = gated + (ChannelPair (heardLeft[i], heardRight[i]) - gated) * ChannelPair (listenMix.getNextValue());
+            if (bypassFading)
+                output = BypassCrossfader::mix (bypassCrossfader.nextWet(), output, delayed);
+            left[i] = output.first();
+            if (stereo)
+                right[i] = output.second();
+        }
+    }
+    else
+    {
+        const auto fadeSamples = bypassFading ? numSamples : 0;
+        for (int i = 0; i < fadeSamples; ++i)
+        {
+            const auto delayed = ChannelPair (left[i], right[i]);
+            const auto output = BypassCrossfader::mix (bypassCrossfader.nextWet(), delayed * ChannelPair (gains[i]), delayed);
+            left[i] = output.first();
+            if (stereo)
+                right[i] = output.second();
+        }
+
+        juce::FloatVectorOperations::multiply (left + fadeSamples, gains + fadeSamples, numSamples - fadeSamples);
+        if (stereo)
+            juce::FloatVectorOperations::multiply (right + fadeSamples, gains + fadeSamples, numSamples - fadeSamples);
+    }
 
     // What leaves the plug-in, bypassed or not.
     outputLevels.addFrames (left, right, numSamples);

@@ -50,7 +50,7 @@ public:
     GainTelemetry gateGain;
 
 private:
-    GainComputer::Parameters currentParameters() const noexcept;
+    GainComputer::Parameters currentParameters (bool keyAvailable) const noexcept;
 
     std::atomic<float>& thresholdValue;
     std::atomic<float>& attackValue;
@@ -63,9 +63,12 @@ private:
     std::atomic<bool> listening { false };
 
     GainComputer gainComputer;
-    DelayLine lookaheadDelay;
+    DelayLine lookaheadDelay, heardDelay;
+    juce::SmoothedValue<float> listenMix; // 1 = what the detector hears, 0 = the gated take
     BypassCrossfader bypassCrossfader;
     std::vector<float> sampleGains; // gain of each sample of a block, in dB and then linear
+    juce::AudioBuffer<float> heard;  // what the detector hears, for listening
+    int mainChannels = 2, keyChannels = 0; // as the host laid the buses out when it prepared us
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };

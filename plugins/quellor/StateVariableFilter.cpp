@@ -41,12 +41,14 @@ void StateVariableFilter::updateCoefficients() noexcept
     const auto a2 = g * a1;
     const auto a3 = g * a2;
 
-    // ic1' = 2 bp - ic1 and ic2' = 2 lp - ic2; output x - k bp - lp.
+    // ic1' = 2 bp - ic1 and ic2' = 2 lp - ic2; output x - k bp - lp for the
+    // high-pass, lp = a3 x + a2 ic1 + (1 - a3) ic2 for the low-pass.
+    const auto highPass = response == Response::highPass;
     const float same[] = { static_cast<float> (2.0 * a1 - 1.0), static_cast<float> (1.0 - 2.0 * a3) };
     const float input[] = { static_cast<float> (2.0 * a2), static_cast<float> (2.0 * a3) };
     const float other[] = { static_cast<float> (-2.0 * a2), static_cast<float> (2.0 * a2) };
-    const float output[] = { static_cast<float> (-(kk * a1 + a2)), static_cast<float> (kk * a2 + a3 - 1.0) };
-    const auto direct = static_cast<float> (1.0 - kk * a2 - a3);
+    const float output[] = { static_cast<float> (highPass ? -(kk * a1 + a2) : a2), static_cast<float> (highPass ? kk * a2 + a3 - 1.0 : 1.0 - a3) };
+    const auto direct = static_cast<float> (highPass ? 1.0 - kk * a2 - a3 : a3);
 
 #if QO_SSE2
     fromSame = _mm_setr_ps (same[0], same[0], same[1], same[1]);

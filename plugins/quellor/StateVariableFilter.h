@@ -6,13 +6,17 @@ namespace qo::plugins::quellor
 {
 
 // Trapezoidal (topology-preserving) state-variable filter for two channels,
-// used for its high-pass output only. Both channels' states sit side by side,
-// so a stereo step computes the two channels in one go.
+// used for its high-pass or its low-pass output. Both channels' states sit
+// side by side, so a stereo step computes the two channels in one go.
 class StateVariableFilter final
 {
 public:
     static constexpr float q = 0.707f;
     static constexpr float k = 1.0f / q;
+
+    enum class Response { highPass, lowPass };
+
+    explicit StateVariableFilter (Response r = Response::highPass) noexcept : response (r) {}
 
     void prepare (double newSampleRate) noexcept;
     void setCutoff (float newCutoffHz) noexcept;
@@ -52,6 +56,7 @@ public:
 private:
     void updateCoefficients() noexcept;
 
+    Response response;
     double sampleRate = 44100.0;
     float cutoff = 1000.0f;
 #if QO_SSE2

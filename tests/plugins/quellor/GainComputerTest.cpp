@@ -11,7 +11,7 @@ using namespace qo::plugins::quellor;
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr GainComputer::Parameters defaults { -40.0f, 1.0f, 50.0f, 200.0f, -80.0f, 20.0f };
+constexpr GainComputer::Parameters defaults { -40.0f, 1.0f, 50.0f, 200.0f, -80.0f, 20.0f, 20000.0f, false };
 
 struct Tone
 {
@@ -42,7 +42,9 @@ std::vector<float> gainsOf (GainComputer& computer, std::initializer_list<Tone> 
     for (std::size_t start = 0; start < left.size(); start += 512)
     {
         const auto length = static_cast<int> (std::min<std::size_t> (512, left.size() - start));
-        computer.process (left.data() + start, (mono ? left : right).data() + start, gains.data() + start, length, levels);
+        const auto* l = left.data() + start;
+        const auto* r = (mono ? left : right).data() + start;
+        computer.process ({ l, r, l, r }, gains.data() + start, length, levels);
     }
     return gains;
 }
@@ -107,7 +109,8 @@ TEST (GainComputer, HoldsThenReleasesAndReportsTheLowestGain)
     std::vector<float> silence (static_cast<std::size_t> (2.0 * sampleRate), 0.0f), gains (silence.size());
     ChannelPair::Levels levels;
     const juce::ScopedNoDenormals noDenormals;
-    const auto lowest = computer.process (silence.data(), silence.data(), gains.data(), static_cast<int> (silence.size()), levels);
+    const auto lowest = computer.process ({ silence.data(), silence.data(), silence.data(), silence.data() }, gains.data(),
+                                          static_cast<int> (silence.size()), levels);
 
     const auto at = [&] (double seconds) { return gains[static_cast<std::size_t> (seconds * sampleRate)]; };
     EXPECT_NEAR (at (0.09), 0.0f, 0.001f) << "still held";

@@ -1,4 +1,5 @@
 #include "GateHarness.h"
+#include "testkit/GateLayout.h"
 #include "testkit/ReferenceGate.h"
 
 #include "plugins/quellor/StateVariableFilter.h"
@@ -383,5 +384,145 @@ TEST (GateEquivalence, PreparedAgainAtAnotherRateSoundsLikeAFreshInstance)
         }
 
         EXPECT_EQ (firstMismatch, "");
+    }
+}
+
+// The key against the reference: a quiet input gated by bursts on the key,
+// mono and stereo on either bus, the key switched to and from the input, the
+// low-pass and the high-pass switched on and off, listening switched on and
+// off, blocks of every size, also larger than prepared. One processor goes
+// through every layout, prepared anew for each, as a host changes them.
+TEST (GateEquivalence, KeyedOutputEqualsTheReference)
+{
+    struct Change
+    {
+        int block;
+        const char* id; // "listen" is the processor's switch
+        float value;
+    };
+
+    struct Row
+    {
+        const char* name;
+        juce::AudioChannelSet main, key;
+        int preparedSize;
+        std::vector<int> blockSizes;
+    };
+
+    using Set = juce::AudioChannelSet;
+    const Row rows[] = {
+        { "stereo, stereo key", Set::stereo(), Set::stereo(), 512, { 512, 64, 1, 300 } },
+        { "stereo, mono key", Set::stereo(), Set::mono(), 256, { 256, 17, 1000 } },
+        { "mono, stereo key", Set::mono(), Set::stereo(), 128, { 128, 5, 700 } },
+        { "mono, mono key", Set::mono(), Set::mono(), 512, { 512, 33 } },
+    };
+
+    const Change changes[] = {
+        { 0, "threshold", -30.0f }, { 0, "hold", 15.0f }, { 0, "release", 60.0f }, { 0, "key", 1.0f },
+        { 30, "scLpf", 2000.0f }, { 45, "key", 0.0f }, { 60, "key", 1.0f }, { 70, "scHpf", 300.0f },
+        { 80, "listen", 1.0f }, { 90, "scLpf", 20000.0f }, { 100, "bypass", 1.0f }, { 110, "bypass", 0.0f },
+        { 120, "listen", 0.0f }, { 130, "scLpf", 500.0f }, { 140, "key", 0.0f },
+    };
+
+    GateHarness gate;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        ASSERT_TRUE (gate.processor.setBusesLayout (gateLayout (row.main, row.key)));
+        for (auto* parameter : gate.processor.getParameters())
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        gate.processor.setListening (false);
+
+        ReferenceGate reference;
+        ReferenceGate::Settings settings;
+        const auto applyChanges = [&] (int block)
+        {
+            for (const auto& change : changes)
+            {
+                if (change.block != block)
+                    continue;
+
+                const std::string id (change.id);
+                const auto on = change.value > 0.5f;
+                if (id == "listen")
+                {
+                    gate.processor.setListening (on);
+                    settings.listen = on;
+                    continue;
+                }
+
+                gate.set (change.id, change.value);
+                const auto held = gate.processor.getStateManager().getValueTreeState().getRawParameterValue (change.id)->load();
+                if (id == "key")
+                    settings.keyed = on;
+                else if (id == "bypass")
+                    settings.bypass = on;
+                else
+                    (id == "threshold" ? settings.threshold
+                     : id == "hold"    ? settings.hold
+                     : id == "release" ? settings.release
+                     : id == "scHpf"   ? settings.scHpf
+                                       : settings.scLpf) = held;
+            }
+        };
+
+        applyChanges (0);
+        gate.prepare (sampleRate, row.preparedSize);
+        reference.prepare (sampleRate, row.preparedSize, settings);
+
+        const auto mainChannels = row.main.size(), keyChannels = row.key.size();
+        std::string firstMismatch;
+        auto worst = 0.0f;
+        auto opened = false;
+        int position = 0;
+        for (int b = 0; b < 160 && firstMismatch.empty(); ++b)
+        {
+            if (b > 0)
+                applyChanges (b);
+
+            const auto size = row.blockSizes[static_cast<size_t> (b) % row.blockSizes.size()];
+            juce::AudioBuffer<float> buffer (mainChannels + keyChannels, size), expected (mainChannels, size), key (keyChannels, size);
+            for (int i = 0; i < size; ++i)
+            {
+                for (int c = 0; c < mainChannels; ++c)
+                    buffer.setSample (c, i, 0.002f * testSignal (c, position + i)); // never above the threshold
+                for (int c = 0; c < keyChannels; ++c)
+                    buffer.setSample (mainChannels + c, i, testSignal (1 - c, position + i));
+            }
+            expected.copyFrom (0, 0, buffer, 0, 0, size);
+            if (mainChannels == 2)
+                expected.copyFrom (1, 0, buffer, 1, 0, size);
+            for (int c = 0; c < keyChannels; ++c)
+                key.copyFrom (c, 0, buffer, mainChannels + c, 0, size);
+            position += size;
+
+            gate.process (buffer, size);
+
+            // The reference in the pieces the processor cuts a larger block into.
+            reference.minGain = 0.0f;
+            for (int offset = 0; offset < size; offset += row.preparedSize)
+            {
+                const auto length = juce::jmin (row.preparedSize, size - offset);
+                juce::AudioBuffer<float> piece (expected.getArrayOfWritePointers(), mainChannels, offset, length);
+                juce::AudioBuffer<float> keyPiece (key.getArrayOfWritePointers(), keyChannels, offset, length);
+                juce::ScopedNoDenormals noDenormals;
+                reference.process (piece, settings, &keyPiece);
+            }
+
+            const auto span = gate.processor.gateGain.read();
+            ASSERT_TRUE (span.has_value());
+            if (span->lowestDb != reference.minGain)
+                firstMismatch = "lowest gain of block " + std::to_string (b) + ": " + std::to_string (span->lowestDb)
+                              + " dB, reference " + std::to_string (reference.minGain) + " dB";
+            opened = opened || span->highestDb > -0.1f;
+
+            for (int c = 0; c < mainChannels; ++c)
+                for (int i = 0; i < size; ++i)
+                    worst = std::max (worst, std::abs (buffer.getSample (c, i) - expected.getSample (c, i)));
+        }
+
+        EXPECT_EQ (firstMismatch, "");
+        EXPECT_LE (worst, 1.0e-5f);
+        EXPECT_TRUE (opened); // by the key alone
     }
 }
