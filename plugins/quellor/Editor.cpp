@@ -18,17 +18,34 @@ namespace
     };
     constexpr int editorWidth = 560;
     constexpr int editorHeight = 500;
+    constexpr int displayPeriodMs = 33;
+
+    // The window's own texts; the parameters' are in GateParameters.
+    namespace texts
+    {
+        const char* const listenTitle = "Listen";
+        const char* const listenTooltip = "Listen: statt des Ausgangs hoeren, was der Detektor hoert (Key oder Eingang nach den SC-Filtern); "
+                                          "aus, sobald das Fenster schliesst";
+        const char* const keyMissing = "external: none";
+        const char* const outputCaption = "out";
+        const char* const listeningCaption = "listen";
+    } // namespace texts
 } // namespace
 
 Editor::Editor (Processor& p)
-    : gui::EditorShell (p, branding, editorWidth, editorHeight)
+    : gui::EditorShell (p, branding, editorWidth, editorHeight),
+      gate (p)
 {
+    // Listening is for the moment at hand: a window never opens with the
+    // output replaced by what the detector hears.
+    gate.setListening (false);
+
     auto& state = p.getStateManager();
     const auto meterChannels = p.getNumMeterChannels();
 
     activityView = std::make_unique<GateActivityView> (p.gateGain, state, theme);
     inMeter = std::make_unique<gui::LevelMeter> (p.inputMeter, theme, meterChannels, "in");
-    outMeter = std::make_unique<gui::LevelMeter> (p.outputMeter, theme, meterChannels, "out");
+    outMeter = std::make_unique<gui::LevelMeter> (p.outputMeter, theme, meterChannels, texts::outputCaption);
 
     activityView->getProperties().set (gui::tooltipProperty, "Gate-Aktivitaet: offen = hohe Flaeche, geschlossen = Linie unten");
     inMeter->getProperties().set (gui::tooltipProperty, "Eingangspegel (Klick: Clip-Anzeige zuruecksetzen)");
@@ -49,21 +66,74 @@ Editor::Editor (Processor& p)
     rangeKnob = makeKnob (GateParameters::range, Size::Medium);
     scFilterKnob = makeKnob (GateParameters::scHpf, Size::Medium);
 
+    keyLabel = std::make_unique<gui::SectionLabel> (KeyParameter::label, theme);
+    keyChip = std::make_unique<gui::ValueChip> (state, KeyParameter::id, theme, KeyParameter::tooltip);
+    keyChip->setWantsKeyboardFocus (true);
+    shownKeyInput = gate.hasKeyInput();
+    keyChip->shownText = [this, &key = state.getParameter (KeyParameter::id)] (const juce::String& text)
+    {
+        const auto external = juce::roundToInt (key.convertFrom0to1 (key.getValue())) == KeyParameter::external;
+        return external && ! shownKeyInput ? juce::String (texts::keyMissing) : text;
+    };
+    scLowpassKnob = makeKnob (GateParameters::scLpf, Size::Medium);
+    listenToggle = std::make_unique<gui::RoundToggle> (texts::listenTitle, gui::RoundToggle::Icon::Headphones, theme, texts::listenTooltip);
+    listenToggle->onSwitched = [this] (bool on)
+    {
+        gate.setListening (on);
+        timerCallback();
+    };
+
     for (auto* child : std::initializer_list<juce::Component*> { activityView.get(), inMeter.get(), outMeter.get(), gateLabel.get(),
                                                                  thresholdKnob.get(), attackKnob.get(), holdKnob.get(),
-                                                                 releaseKnob.get(), rangeKnob.get(), scFilterKnob.get() })
+                                                                 releaseKnob.get(), rangeKnob.get(), scFilterKnob.get(),
+                                                                 keyLabel.get(), keyChip.get(), scLowpassKnob.get(), listenToggle.get() })
         content.addAndMakeVisible (child);
 
-    activityView->setBounds (16, 12, 412, 200);
-    inMeter->setBounds (448, 12, 44, 215);
-    outMeter->setBounds (500, 12, 44, 215);
+    // The key's column stands at the right, its low-pass right above the
+    // high-pass and its listen switch beside the output meter it changes.
+    activityView->setBounds (16, 12, 311, 200);
+    inMeter->setBounds (347, 12, 44, 215);
+    outMeter->setBounds (399, 12, 44, 215);
     gateLabel->setBounds (16, 233, 528, 16);
 
     int i = 0;
     for (auto* knob : { thresholdKnob.get(), attackKnob.get(), holdKnob.get(), releaseKnob.get(), rangeKnob.get(), scFilterKnob.get() })
         knob->setBounds (13 + 90 * i++, 254, 84, 140);
+
+    keyLabel->setBounds (463, 12, 84, 16);
+    keyChip->setBounds (463, 32, 84, 20);
+    scLowpassKnob->setBounds (463, 56, 84, 140);
+    listenToggle->setBounds (491, 199, 28, 28);
+
+    // Tab takes the knobs' row first, the key's column, which belongs to the
+    // row's side-chain filter, after it; above it on the screen, it would
+    // otherwise come first.
+    int order = 1;
+    for (auto* control : std::initializer_list<juce::Component*> { thresholdKnob.get(), attackKnob.get(), holdKnob.get(), releaseKnob.get(),
+                                                                   rangeKnob.get(), scFilterKnob.get(), keyChip.get(), scLowpassKnob.get(),
+                                                                   listenToggle.get() })
+        control->setExplicitFocusOrder (order++);
+
+    startTimer (displayPeriodMs);
 }
 
-Editor::~Editor() = default;
+Editor::~Editor()
+{
+    stopTimer();
+    gate.setListening (false);
+}
+
+void Editor::timerCallback()
+{
+    if (const auto keyInput = gate.hasKeyInput(); keyInput != shownKeyInput)
+    {
+        shownKeyInput = keyInput;
+        keyChip->repaint();
+    }
+
+    const auto listening = gate.isListening();
+    listenToggle->setOn (listening);
+    outMeter->setCaption (listening ? texts::listeningCaption : texts::outputCaption, listening);
+}
 
 } // namespace qo::plugins::quellor
