@@ -146,7 +146,13 @@ void RoundToggle::paint (juce::Graphics& g)
         g.drawEllipse (circle.withSizeKeepingCentre (inset, inset), 1.2f);
     }
 
-    if (showsFocusRing())
+    if (showsFocusRing() && isSwitch && isOn)
+    {
+        // The usual ring would vanish on the lit switch: one inside, in the icon's colour.
+        g.setColour (theme.onActive);
+        g.drawEllipse (circle.reduced (2.5f), 1.5f);
+    }
+    else if (showsFocusRing())
     {
         const auto ring = circle.reduced (0.75f);
         drawFocusRing (g, theme, ring, ring.getWidth() / 2.0f);

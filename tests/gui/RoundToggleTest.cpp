@@ -279,6 +279,11 @@ TEST_F (RoundToggleTest, ASwitchKeepsItsOwnStateLitInTheAccent)
     EXPECT_TRUE (handler->getCurrentState().isChecked());
     EXPECT_EQ (reported, (std::vector<bool> { true, false, true }));
 
+    // Tab's ring shows on the lit switch too, inside its rim.
+    listen.focusGained (juce::Component::focusChangedByTabKey);
+    EXPECT_TRUE (near (paintAt (listen, 1.0f).getPixelAt (3, 14), theme.onActive, 8));
+    listen.focusLost (juce::Component::focusChangedDirectly);
+
     listen.setOn (false);
     EXPECT_EQ (reported.size(), 3u) << "setOn reported back";
     EXPECT_FALSE (handler->getCurrentState().isChecked());
