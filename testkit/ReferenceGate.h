@@ -74,7 +74,7 @@ struct ReferenceGate
 
         highPass.switchTo (s.scHpf > 20.05f, s.scHpf, sampleRate);
         lowPass.switchTo (s.scLpf < 19999.95f, s.scLpf, sampleRate);
-        const auto keyTarget = s.keyed && key != nullptr ? 1.0f : 0.0f;
+        const auto keyTarget = s.keyed && key != nullptr && key->getNumChannels() > 0 ? 1.0f : 0.0f;
         const auto mixStep = static_cast<float> (1.0 / (sampleRate * 0.01));
         if (s.listen && ! listenMix.isSmoothing() && listenMix.getCurrentValue() <= 0.0f)
             for (auto& channel : heardDelay)

@@ -1,5 +1,6 @@
 #include "HostedQuellor.h"
 #include "TestSignal.h"
+#include "testkit/GateLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -45,7 +46,20 @@ juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
     return state;
 }
 
-// Three seconds of bursts at 48 kHz, stereo, in blocks of changing size.
+// Keyed: the bursts on a stereo key, heard through the side-chain band, gate
+// the same signal 54 dB down on the input.
+void applyKeyedSettings (juce::AudioPluginInstance& plugin)
+{
+    ASSERT_TRUE (plugin.setBusesLayout (gateLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())));
+    for (const auto& [name, text] : { std::pair ("Key", "external"), std::pair ("SC Lowpass", "2500") })
+    {
+        auto& p = parameter (plugin, name);
+        p.setValueNotifyingHost (p.getValueForText (text));
+    }
+}
+
+// Three seconds of bursts at 48 kHz, stereo, in blocks of changing size; on
+// the key instead when the plug-in has its key bus on.
 std::vector<float> renderBursts (juce::AudioPluginInstance& plugin)
 {
     constexpr double sampleRate = 48000.0;
@@ -53,17 +67,23 @@ std::vector<float> renderBursts (juce::AudioPluginInstance& plugin)
     plugin.setRateAndBufferSizeDetails (sampleRate, maxBlock);
     plugin.prepareToPlay (sampleRate, maxBlock);
 
+    const auto keyed = plugin.getTotalNumInputChannels() > 2;
     std::vector<float> output;
-    juce::AudioBuffer<float> buffer (2, maxBlock);
+    juce::AudioBuffer<float> buffer (keyed ? 4 : 2, maxBlock);
     juce::MidiBuffer midi;
 
     for (int64_t position = 0, block = 0; position < 3 * 48000; ++block)
     {
         const auto samples = block % 3 == 0 ? maxBlock : 100 + static_cast<int> ((block * 37) % 400);
-        buffer.setSize (2, samples, false, false, true);
+        buffer.setSize (buffer.getNumChannels(), samples, false, false, true);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < samples; ++i)
-                buffer.setSample (c, i, testSignal (c, position + i, sampleRate));
+            {
+                const auto x = testSignal (c, position + i, sampleRate);
+                buffer.setSample (c, i, keyed ? 0.002f * x : x);
+                if (keyed)
+                    buffer.setSample (2 + c, i, x);
+            }
 
         plugin.processBlock (buffer, midi);
 
@@ -81,6 +101,7 @@ std::vector<float> renderBursts (juce::AudioPluginInstance& plugin)
 const juce::File exchange { QO_CROSS_PLATFORM_DIR };
 const auto linuxState = exchange.getChildFile ("state.bin");
 const auto linuxOutput = exchange.getChildFile ("bursts.f32");
+const auto linuxKeyedOutput = exchange.getChildFile ("keyed-bursts.f32");
 } // namespace
 
 #if JUCE_WINDOWS
@@ -110,21 +131,28 @@ TEST_F (HostedQuellor, RestoresTheLinuxBuildsState)
 
 TEST_F (HostedQuellor, SoundsLikeTheLinuxBuild)
 {
-    juce::MemoryBlock linux;
-    ASSERT_TRUE (linuxOutput.loadFileAsData (linux)) << "run the Linux host tests first: no " << linuxOutput.getFullPathName();
+    for (const auto keyed : { false, true })
+    {
+        SCOPED_TRACE (keyed ? "keyed" : "on its input");
+        juce::MemoryBlock linux;
+        const auto& file = keyed ? linuxKeyedOutput : linuxOutput;
+        ASSERT_TRUE (file.loadFileAsData (linux)) << "run the Linux host tests first: no " << file.getFullPathName();
 
-    applySettings (*instance);
-    const auto output = renderBursts (*instance);
-    ASSERT_EQ (output.size() * sizeof (float), linux.getSize());
+        applySettings (*instance);
+        if (keyed)
+            applyKeyedSettings (*instance);
+        const auto output = renderBursts (*instance);
+        ASSERT_EQ (output.size() * sizeof (float), linux.getSize());
 
-    const auto* expected = static_cast<const float*> (linux.getData());
-    float worst = 0.0f;
-    size_t worstAt = 0;
-    for (size_t i = 0; i < output.size(); ++i)
-        if (const auto difference = std::abs (output[i] - expected[i]); difference > worst)
-            std::tie (worst, worstAt) = std::tuple (difference, i);
+        const auto* expected = static_cast<const float*> (linux.getData());
+        float worst = 0.0f;
+        size_t worstAt = 0;
+        for (size_t i = 0; i < output.size(); ++i)
+            if (const auto difference = std::abs (output[i] - expected[i]); difference > worst)
+                std::tie (worst, worstAt) = std::tuple (difference, i);
 
-    EXPECT_LE (worst, 1.0e-6f) << "frame " << worstAt / 2 << ", channel " << worstAt % 2;
+        EXPECT_LE (worst, 1.0e-6f) << "frame " << worstAt / 2 << ", channel " << worstAt % 2;
+    }
 }
 
 #else
@@ -146,6 +174,13 @@ TEST_F (HostedQuellor, LeavesItsStateAndOutputForTheWindowsBuild)
     const auto state = stateOf (*instance);
     ASSERT_TRUE (linuxState.replaceWithData (state.getData(), state.getSize()));
     ASSERT_TRUE (linuxOutput.replaceWithData (output.data(), output.size() * sizeof (float)));
+
+    applyKeyedSettings (*instance);
+    applyKeyedSettings (*second);
+    const auto keyed = renderBursts (*instance);
+    ASSERT_EQ (renderBursts (*second), keyed);
+    ASSERT_NE (keyed, output);
+    ASSERT_TRUE (linuxKeyedOutput.replaceWithData (keyed.data(), keyed.size() * sizeof (float)));
 }
 
 #endif

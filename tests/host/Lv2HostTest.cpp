@@ -1,3 +1,4 @@
+#include "KeyedRun.h"
 #include "TestedBundles.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -235,5 +236,28 @@ TEST (HostedLv2, SavesWhileParametersMoveOnTheAudioThread)
         juce::MemoryBlock again;
         restored->getStateInformation (again);
         EXPECT_EQ (again, saves[i]) << "save " << i;
+    }
+}
+
+// The key's ports, connected: the LV2 gate keyed as the reference computes;
+// left unconnected, as LV2 lets a host leave an optional port, the gate
+// hears its input. (An LV2 plug-in's ports are fixed: the main bus stays
+// stereo.)
+TEST (HostedLv2, KeyedOutputMatchesTheSignalPath)
+{
+    using Set = juce::AudioChannelSet;
+    for (const auto& key : { Set::stereo(), Set::disabled() })
+    {
+        SCOPED_TRACE ("key " + key.getDescription());
+        juce::LV2PluginFormat format;
+        juce::PluginDescription description;
+        auto lv2 = load (format, testedLv2Bundle(), description);
+        ASSERT_NE (lv2, nullptr);
+
+        // JUCE's LV2 hosting connects no buffer to the ports of a bus it left off.
+        const KeyedRun run (*lv2, Set::stereo(), key);
+        EXPECT_LE (run.worstDifference, 1.0e-4f);
+        EXPECT_EQ (run.openedWhileExternal, ! key.isDisabled());
+        EXPECT_FALSE (run.openedWhileInput);
     }
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Reads the built LV2 bundle with lilv's lv2info, as LV2 hosts on Linux do,
-# and checks what it finds: the plug-in, its name, latency, stereo ports and
-# the bypass control.
+# and checks what it finds: the plug-in, its name, latency, stereo ports, the
+# bypass control, and the key's two ports: optional and a side-chain, which
+# the main ports are not.
 # Usage: Lv2Info.sh LV2INFO LV2_BUNDLE
 set -euo pipefail
 lv2info=$1 bundle=$2
@@ -13,6 +14,23 @@ status=0
 for expected in "Name: *Quellor" "Author: *Zo Radid" "Has latency: *yes" "Symbol: *audio_in_2" \
                 "Symbol: *audio_out_2" "Designation: *http://lv2plug.in/ns/lv2core#enabled"; do
     grep -Eq "$expected" <<< "$info" || { echo "lv2info does not show \"$expected\""; status=1; }
+done
+# Each port's symbol with its properties on one line.
+ports=$(awk '/^\tPort [0-9]+:/ { if (p != "") print p; p = ""; props = 0; next }
+             /Symbol:/ { p = $2; next }
+             /Properties:/ { props = 1; p = p " " $2; next }
+             props && /^\t\t +http/ { p = p " " $1; next }
+             { props = 0 }
+             END { if (p != "") print p }' <<< "$info")
+for port in audio_in_1 audio_in_2 audio_in_3 audio_in_4; do
+    line=$(grep -E "^$port( |$)" <<< "$ports" || true)
+    key=no
+    [ "$port" = audio_in_3 ] || [ "$port" = audio_in_4 ] && key=yes
+    for property in isSideChain connectionOptional; do
+        found=no
+        grep -q "#$property" <<< "$line" && found=yes
+        [ "$found" = "$key" ] || { echo "$port: lv2:$property is $found, expected $key"; status=1; }
+    done
 done
 [ "$status" = 0 ] || echo "$info"
 exit "$status"

@@ -49,17 +49,18 @@ void acceptJuceClientLocks (RealtimeChecker& checker)
     checker.allow ("malloc", { "juce::setValueAndNotifyIfChanged(" });
 }
 
-juce::String describe (const Rate& rate, int channels)
+juce::String describe (const Rate& rate, const juce::AudioChannelSet& main, const juce::AudioChannelSet& key)
 {
-    return juce::String (rate.sampleRate, 0) + " Hz, prepared for " + juce::String (rate.prepared)
-         + (channels == 2 ? ", stereo" : ", mono");
+    return juce::String (rate.sampleRate, 0) + " Hz, prepared for " + juce::String (rate.prepared) + ", " + main.getDescription()
+         + ", key " + key.getDescription();
 }
 } // namespace
 
-// Every rate and layout, block sizes from one sample to the prepared size,
-// every parameter automated across its whole range between blocks and inside
-// them (a block split in two), bypass toggled: the plug-in never allocates,
-// locks, waits or touches a file on the audio thread.
+// Every rate and layout, the key bus off, mono or stereo, block sizes from
+// one sample to the prepared size, every parameter (the key's choice among
+// them) automated across its whole range between blocks and inside them (a
+// block split in two), bypass toggled: the plug-in never allocates, locks,
+// waits or touches a file on the audio thread.
 TEST_F (HostedQuellor, AudioThreadStaysRealtimeSafe)
 {
     const auto* entry = pluginEntryPoint();
@@ -77,11 +78,12 @@ TEST_F (HostedQuellor, AudioThreadStaysRealtimeSafe)
 
     for (const auto& rate : rates)
     {
-        for (const auto channels : { 2, 1 })
+        using Set = juce::AudioChannelSet;
+        for (const auto& [main, key] : { std::pair (Set::stereo(), Set::disabled()), std::pair (Set::mono(), Set::disabled()),
+                                         std::pair (Set::stereo(), Set::stereo()), std::pair (Set::mono(), Set::mono()) })
         {
-            const auto set = channels == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
-            const auto layout = gateLayout (set);
-            ASSERT_TRUE (instance->setBusesLayout (layout));
+            ASSERT_TRUE (instance->setBusesLayout (gateLayout (main, key)));
+            const auto channels = main.size() + key.size();
 
             instance->setRateAndBufferSizeDetails (rate.sampleRate, rate.prepared);
             instance->prepareToPlay (rate.sampleRate, rate.prepared);
@@ -144,7 +146,7 @@ TEST_F (HostedQuellor, AudioThreadStaysRealtimeSafe)
             audioThread.join();
 
             instance->releaseResources();
-            EXPECT_TRUE (checker.getViolations().empty()) << describe (rate, channels) << ":\n" << checker.describe();
+            EXPECT_TRUE (checker.getViolations().empty()) << describe (rate, main, key) << ":\n" << checker.describe();
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "HostedQuellor.h"
+#include "KeyedRun.h"
 #include "TestSignal.h"
 #include "testkit/GateLayout.h"
 #include "testkit/ReferenceGate.h"
@@ -245,6 +246,24 @@ TEST_F (HostedQuellor, OutputMatchesTheSignalPath)
         EXPECT_LE (worst, 1.0e-4f);
         EXPECT_LT (reference.minGain, -19.0f); // the gate really closed
         instance->releaseResources();
+    }
+}
+
+// With the key bus on: bursts on the key open the gate on a quiet input when
+// the key is "external", as the reference computes, sample for sample; with
+// "input" the key changes nothing.
+TEST_F (HostedQuellor, KeyedOutputMatchesTheSignalPath)
+{
+    using Set = juce::AudioChannelSet;
+    const std::pair<Set, Set> layouts[] = { { Set::stereo(), Set::stereo() }, { Set::stereo(), Set::mono() }, { Set::mono(), Set::stereo() } };
+
+    for (const auto& [main, key] : layouts)
+    {
+        SCOPED_TRACE (main.getDescription() + ", key " + key.getDescription());
+        const KeyedRun run (*instance, main, key);
+        EXPECT_LE (run.worstDifference, 1.0e-4f);
+        EXPECT_TRUE (run.openedWhileExternal);
+        EXPECT_FALSE (run.openedWhileInput);
     }
 }
 

@@ -301,92 +301,6 @@ TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
     }
 }
 
-// A host that changes the rate prepares the same instance again: nothing
-// worked out for the old rate (filter and envelope coefficients, hold,
-// lookahead, bypass ramp) or heard at it may carry over. The instance must
-// then sound, to the bit, like one that only ever knew the new rate.
-TEST (GateEquivalence, PreparedAgainAtAnotherRateSoundsLikeAFreshInstance)
-{
-    struct Row
-    {
-        const char* name;
-        double firstRate;
-        int firstBlock;
-        double rate;
-        int block;
-        bool bypassed;
-    };
-
-    const Row rows[] = {
-        { "44.1 to 96 kHz", 44100.0, 512, 96000.0, 512, false },
-        { "96 to 44.1 kHz, blocks 256 to 1024", 96000.0, 256, 44100.0, 1024, false },
-        { "44.1 to 96 kHz, bypassed", 44100.0, 512, 96000.0, 512, true },
-    };
-
-    const auto configure = [] (GateHarness& gate, bool bypassed)
-    {
-        gate.set ("threshold", -30.0f);
-        gate.set ("attack", 0.5f);
-        gate.set ("hold", 15.0f);
-        gate.set ("release", 60.0f);
-        gate.set ("range", -80.0f);
-        gate.set ("scHpf", 150.0f);
-        gate.setBypass (bypassed);
-    };
-
-    const auto signal = [] (double rate, double seconds)
-    {
-        juce::AudioBuffer<float> buffer (2, static_cast<int> (seconds * rate));
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample (c, i, testSignal (c, i, rate));
-        return buffer;
-    };
-
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE (row.name);
-        GateHarness again, fresh;
-        configure (again, row.bypassed);
-        configure (fresh, row.bypassed);
-
-        // Ends in a burst, with the gate open and every state busy.
-        again.prepare (row.firstRate, row.firstBlock);
-        auto before = signal (row.firstRate, 0.45);
-        again.process (before, row.firstBlock);
-
-        again.prepare (row.rate, row.block);
-        fresh.prepare (row.rate, row.block);
-        EXPECT_EQ (fresh.processor.getLatencySamples(), again.processor.getLatencySamples());
-
-        const auto input = signal (row.rate, 1.0);
-        std::string firstMismatch;
-        for (int offset = 0; offset < input.getNumSamples() && firstMismatch.empty(); offset += row.block)
-        {
-            const auto size = juce::jmin (row.block, input.getNumSamples() - offset);
-            juce::AudioBuffer<float> fromAgain (2, size), fromFresh (2, size);
-            for (int c = 0; c < 2; ++c)
-            {
-                fromAgain.copyFrom (c, 0, input, c, offset, size);
-                fromFresh.copyFrom (c, 0, input, c, offset, size);
-            }
-            again.lowestGainDb();
-            fresh.lowestGainDb();
-            again.process (fromAgain, size);
-            fresh.process (fromFresh, size);
-
-            if (again.lowestGainDb() != fresh.lowestGainDb())
-                firstMismatch = "lowest gain of the block at " + std::to_string (offset);
-            for (int c = 0; c < 2 && firstMismatch.empty(); ++c)
-                for (int i = 0; i < size && firstMismatch.empty(); ++i)
-                    if (fromAgain.getSample (c, i) != fromFresh.getSample (c, i))
-                        firstMismatch = "channel " + std::to_string (c) + " at sample " + std::to_string (offset + i);
-        }
-
-        EXPECT_EQ (firstMismatch, "");
-    }
-}
-
 // The key against the reference: a quiet input gated by bursts on the key,
 // mono and stereo on either bus, the key switched to and from the input, the
 // low-pass and the high-pass switched on and off, listening switched on and
@@ -524,5 +438,91 @@ TEST (GateEquivalence, KeyedOutputEqualsTheReference)
         EXPECT_EQ (firstMismatch, "");
         EXPECT_LE (worst, 1.0e-5f);
         EXPECT_TRUE (opened); // by the key alone
+    }
+}
+
+// A host that changes the rate prepares the same instance again: nothing
+// worked out for the old rate (filter and envelope coefficients, hold,
+// lookahead, bypass ramp) or heard at it may carry over. The instance must
+// then sound, to the bit, like one that only ever knew the new rate.
+TEST (GateEquivalence, PreparedAgainAtAnotherRateSoundsLikeAFreshInstance)
+{
+    struct Row
+    {
+        const char* name;
+        double firstRate;
+        int firstBlock;
+        double rate;
+        int block;
+        bool bypassed;
+    };
+
+    const Row rows[] = {
+        { "44.1 to 96 kHz", 44100.0, 512, 96000.0, 512, false },
+        { "96 to 44.1 kHz, blocks 256 to 1024", 96000.0, 256, 44100.0, 1024, false },
+        { "44.1 to 96 kHz, bypassed", 44100.0, 512, 96000.0, 512, true },
+    };
+
+    const auto configure = [] (GateHarness& gate, bool bypassed)
+    {
+        gate.set ("threshold", -30.0f);
+        gate.set ("attack", 0.5f);
+        gate.set ("hold", 15.0f);
+        gate.set ("release", 60.0f);
+        gate.set ("range", -80.0f);
+        gate.set ("scHpf", 150.0f);
+        gate.setBypass (bypassed);
+    };
+
+    const auto signal = [] (double rate, double seconds)
+    {
+        juce::AudioBuffer<float> buffer (2, static_cast<int> (seconds * rate));
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, testSignal (c, i, rate));
+        return buffer;
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        GateHarness again, fresh;
+        configure (again, row.bypassed);
+        configure (fresh, row.bypassed);
+
+        // Ends in a burst, with the gate open and every state busy.
+        again.prepare (row.firstRate, row.firstBlock);
+        auto before = signal (row.firstRate, 0.45);
+        again.process (before, row.firstBlock);
+
+        again.prepare (row.rate, row.block);
+        fresh.prepare (row.rate, row.block);
+        EXPECT_EQ (fresh.processor.getLatencySamples(), again.processor.getLatencySamples());
+
+        const auto input = signal (row.rate, 1.0);
+        std::string firstMismatch;
+        for (int offset = 0; offset < input.getNumSamples() && firstMismatch.empty(); offset += row.block)
+        {
+            const auto size = juce::jmin (row.block, input.getNumSamples() - offset);
+            juce::AudioBuffer<float> fromAgain (2, size), fromFresh (2, size);
+            for (int c = 0; c < 2; ++c)
+            {
+                fromAgain.copyFrom (c, 0, input, c, offset, size);
+                fromFresh.copyFrom (c, 0, input, c, offset, size);
+            }
+            again.lowestGainDb();
+            fresh.lowestGainDb();
+            again.process (fromAgain, size);
+            fresh.process (fromFresh, size);
+
+            if (again.lowestGainDb() != fresh.lowestGainDb())
+                firstMismatch = "lowest gain of the block at " + std::to_string (offset);
+            for (int c = 0; c < 2 && firstMismatch.empty(); ++c)
+                for (int i = 0; i < size && firstMismatch.empty(); ++i)
+                    if (fromAgain.getSample (c, i) != fromFresh.getSample (c, i))
+                        firstMismatch = "channel " + std::to_string (c) + " at sample " + std::to_string (offset + i);
+        }
+
+        EXPECT_EQ (firstMismatch, "");
     }
 }

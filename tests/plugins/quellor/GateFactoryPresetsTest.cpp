@@ -96,23 +96,30 @@ TEST (GateFactoryPresets, DefaultFirstEveryValueInRangeNamesUnique)
     }
 }
 
-TEST (GateFactoryPresets, LoadingSetsEveryValueAndLeavesBypass)
+// The bypass and the key are the session's routing: a preset leaves them as
+// they are. The low-pass is a sound setting no factory preset sets: every
+// one of them turns it off.
+TEST (GateFactoryPresets, LoadingSetsEveryValueAndLeavesBypassAndKey)
 {
-    for (const auto bypassed : { false, true })
+    for (const auto routed : { false, true })
     {
-        SCOPED_TRACE (bypassed);
+        SCOPED_TRACE (routed ? "bypassed, keyed" : "neither bypassed nor keyed");
         qo::test::GateHarness gate;
-        gate.setBypass (bypassed);
+        gate.setBypass (routed);
+        gate.set ("key", routed ? 1.0f : 0.0f);
         auto& state = gate.processor.getStateManager().getValueTreeState();
 
         for (const auto& preset : Processor::createFactoryPresets())
         {
             SCOPED_TRACE (preset.name);
+            gate.set ("scLpf", 1000.0f);
             ASSERT_TRUE (gate.processor.getPresetManager().loadPreset (preset.name));
             for (const auto& [id, value] : preset.values)
                 EXPECT_NEAR (state.getRawParameterValue (id)->load(), value, 1.0e-4f) << id;
 
-            EXPECT_EQ (state.getRawParameterValue ("bypass")->load() >= 0.5f, bypassed);
+            EXPECT_EQ (state.getRawParameterValue ("bypass")->load() >= 0.5f, routed);
+            EXPECT_EQ (state.getRawParameterValue ("key")->load(), routed ? 1.0f : 0.0f);
+            EXPECT_EQ (state.getRawParameterValue ("scLpf")->load(), 20000.0f);
         }
     }
 }
