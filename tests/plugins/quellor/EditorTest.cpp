@@ -163,8 +163,22 @@ TEST_F (EditorTest, ListeningIsOffWhenTheWindowOpensAndWhenItCloses)
     ASSERT_NE (listen, nullptr);
     EXPECT_FALSE (listen->getOn());
 
+    // The output meter's caption, its bottom 13 pixels, turns to the olive
+    // accent: ink greener than blue, which nothing else there is.
+    const auto captionMarked = [&]
+    {
+        const auto image = paintAt (child (outputMeter));
+        for (int y = image.getHeight() - 13; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getGreen() > c.getBlue() + 20)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE (captionMarked());
+
     processor.setListening (true);
     EXPECT_TRUE (qo::test::pumpUntil ([&] { return listen->getOn(); })) << "the switch did not follow the processor";
+    EXPECT_TRUE (captionMarked()) << "nothing at the output meter tells of listening";
 
     editor.reset();
     EXPECT_FALSE (processor.isListening()) << "listening outlived the window";
