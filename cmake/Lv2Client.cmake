@@ -17,8 +17,9 @@ function(qo_replace_once text from to)
     set(${text} "${replaced}" PARENT_SCOPE)
 endfunction()
 
-function(qo_patch_lv2_client)
-    if(NOT TARGET juce_audio_plugin_client_LV2)
+# For the LV2 build of plug-in target plugin, where there is one.
+function(qo_patch_lv2_client plugin)
+    if(NOT TARGET ${plugin}_LV2)
         return()
     endif()
 
@@ -52,5 +53,5 @@ function(qo_patch_lv2_client)
     get_target_property(sources juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
     list(TRANSFORM sources REPLACE ".*/juce_audio_plugin_client_LV2\\.cpp$" "${patched}")
     set_target_properties(juce_audio_plugin_client_LV2 PROPERTIES INTERFACE_SOURCES "${sources}")
-    set_source_files_properties("${patched}" TARGET_DIRECTORY Quellor_LV2 PROPERTIES COMPILE_OPTIONS -w)
+    set_source_files_properties("${patched}" TARGET_DIRECTORY ${plugin}_LV2 PROPERTIES COMPILE_OPTIONS -w)
 endfunction()

@@ -102,6 +102,7 @@ void GainComputer::setParameters (const Parameters& parameters) noexcept
 
 float GainComputer::process (const Block& block, float* gainsDb, int numFrames, ChannelPair::Levels& inputLevels) noexcept
 {
+    // The mixing path chooses at run time; its other flags go unused.
     if (block.heardLeft != nullptr || ! key.isSteady() || ! highPassFade.isSteady() || ! lowPassFade.isSteady())
         return processAs<true, true, true, true> (block, gainsDb, numFrames, inputLevels);
 

@@ -263,3 +263,17 @@ TEST (GateKey, ListeningOutputsWhatTheDetectorHears)
         EXPECT_GT (std::abs (heard.getSample (0, at (0.2)) - delayedInput (at (0.2))) + std::abs (heard.getSample (0, at (0.2) + 7) - delayedInput (at (0.2) + 7)), 1.0e-3f);
     }
 }
+
+// The standalone program has no other track to be keyed by: no key bus.
+TEST (GateKey, StandaloneProgramHasNoKeyBus)
+{
+    auto& wrapper = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+    const auto before = wrapper;
+    wrapper = juce::AudioProcessor::wrapperType_Standalone;
+    const qo::plugins::quellor::Processor standalone;
+    wrapper = before;
+
+    EXPECT_EQ (standalone.getBusCount (true), 1);
+    EXPECT_FALSE (standalone.hasKeyInput());
+    EXPECT_TRUE (standalone.checkBusesLayoutSupported (standalone.getBusesLayout()));
+}
