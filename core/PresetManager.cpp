@@ -31,6 +31,17 @@ namespace
                 visit (*ranged);
     }
 
+    bool isWindowsDeviceName (const juce::String& fileName)
+    {
+        const auto stem = fileName.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
+
+        if (juce::StringArray { "CON", "PRN", "AUX", "NUL" }.contains (stem))
+            return true;
+
+        return stem.length() == 4 && (stem.startsWith ("COM") || stem.startsWith ("LPT")) && stem.getLastCharacter() >= '1'
+            && stem.getLastCharacter() <= '9';
+    }
+
     void applyValue (juce::RangedAudioParameter& parameter, float value)
     {
         const auto& range = parameter.getNormalisableRange();
@@ -83,7 +94,7 @@ juce::StringArray PresetManager::getAllPresetNames() const
     return names;
 }
 
-bool PresetManager::loadPreset (const juce::String& name)
+PresetManager::Outcome PresetManager::loadPreset (const juce::String& name)
 {
     const StateManager::ScopedAccess access (stateManager);
 
@@ -99,7 +110,7 @@ bool PresetManager::loadPreset (const juce::String& name)
                     applyValue (*parameter, value);
 
             setCurrentPresetName (name);
-            return true;
+            return {};
         }
     }
 
@@ -107,7 +118,7 @@ bool PresetManager::loadPreset (const juce::String& name)
     const auto preset = PresetFileReader::read (file);
 
     if (! preset.isValid())
-        return false;
+        return { file.existsAsFile() ? Problem::damaged : Problem::missing };
 
     stateManager.beginUndoTransaction();
     resetToDefaults();
@@ -126,17 +137,22 @@ bool PresetManager::loadPreset (const juce::String& name)
 
     // The name as the list shows it, so stepping finds it there.
     setCurrentPresetName (file.getFileNameWithoutExtension());
-    return true;
+    return {};
 }
 
-bool PresetManager::savePreset (const juce::String& name)
+PresetManager::Outcome PresetManager::savePreset (const juce::String& name)
 {
     const StateManager::ScopedAccess access (stateManager);
     const auto file = getUserPresetFile (name);
 
-    if (file == juce::File() || getFactoryPresetNames().contains (file.getFileNameWithoutExtension())
-        || ! file.getParentDirectory().createDirectory().wasOk())
-        return false;
+    if (file == juce::File())
+        return { Problem::unusableName };
+
+    if (getFactoryPresetNames().contains (file.getFileNameWithoutExtension()))
+        return { Problem::factoryName };
+
+    if (! file.getParentDirectory().createDirectory().wasOk())
+        return { Problem::folderReadOnly };
 
     auto state = valueTreeState.copyState().createCopy();
 
@@ -144,33 +160,59 @@ bool PresetManager::savePreset (const juce::String& name)
         if (stateManager.isSessionParameter (state.getChild (i).getProperty ("id").toString()))
             state.removeChild (i, nullptr);
 
-    // writeTo goes through a temporary file that replaces the target, so a
-    // failed write leaves an existing preset as it was.
     const auto xml = state.createXml();
 
-    if (xml == nullptr || ! xml->writeTo (file))
-        return false;
+    if (xml == nullptr)
+        return { Problem::cannotReplace };
+
+    // Through a temporary file that replaces the target, so a failed write
+    // leaves an existing preset as it was. On a full disk the stream's last
+    // write can stop short without an error: only the size tells.
+    const auto text = xml->toString();
+    const auto size = text.getNumBytesAsUTF8();
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (! out.openedOk())
+            return { Problem::folderReadOnly };
+
+        out.write (text.toRawUTF8(), size);
+        out.flush();
+
+        if (out.getStatus().failed())
+            return { Problem::diskFull };
+    }
+
+    if (temporary.getFile().getSize() != static_cast<juce::int64> (size))
+        return { Problem::diskFull };
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return { Problem::cannotReplace };
 
     setCurrentPresetName (file.getFileNameWithoutExtension());
-    return true;
+    return {};
 }
 
-void PresetManager::deletePreset (const juce::String& name)
+PresetManager::Outcome PresetManager::deletePreset (const juce::String& name)
 {
     if (getFactoryPresetNames().contains (name))
-        return;
+        return { Problem::factoryName };
 
     const StateManager::ScopedAccess access (stateManager);
 
     const auto file = getUserPresetFile (name);
+    const auto existed = file.exists();
 
-    if (file.existsAsFile())
-        file.deleteFile();
+    // What lies there but is no file is not ours to remove.
+    if (existed && (! file.existsAsFile() || ! file.deleteFile()))
+        return { file.getParentDirectory().hasWriteAccess() ? Problem::locked : Problem::folderReadOnly };
 
     if (currentPresetName == file.getFileNameWithoutExtension())
         currentPresetName.clear();
 
     sendChangeMessage();
+    return { existed ? Problem::none : Problem::missing };
 }
 
 bool PresetManager::wouldReplaceAnotherPreset (const juce::String& name)
@@ -222,8 +264,9 @@ juce::File PresetManager::getUserPresetFile (const juce::String& name) const
     const auto fileName = juce::File::createLegalFileName (name);
 
     // "", "." and ".." would give hidden or dot-only files that do not list
-    // back as the name that was typed.
-    if (folder == juce::File() || fileName.removeCharacters (".").isEmpty())
+    // back as the name that was typed. Windows keeps device names for itself,
+    // with any extension; presets travel between systems.
+    if (folder == juce::File() || fileName.removeCharacters (".").isEmpty() || isWindowsDeviceName (fileName))
         return {};
 
     // Not getChildFile: it reads a leading '~' as someone's home folder.

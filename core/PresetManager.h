@@ -24,13 +24,37 @@ public:
     juce::StringArray getUserPresetNames() const;
     juce::StringArray getAllPresetNames() const;
 
-    bool loadPreset (const juce::String& name);
+    // Why a load, save or delete did not happen, for the panel to say.
+    enum class Problem
+    {
+        none,
+        missing,        // no preset of the name, or its file went away
+        damaged,        // the file is not a preset file
+        unusableName,   // the name gives no file name the file systems can hold
+        factoryName,
+        folderReadOnly, // the folder cannot be created or written into
+        diskFull,       // the file could not be written to its end
+        cannotReplace,  // the old file stays: a folder, or locked
+        locked,         // the file cannot be removed
+    };
+
+    struct Outcome
+    {
+        Problem problem = Problem::none;
+        explicit operator bool() const noexcept { return problem == Problem::none; }
+    };
+
+    Outcome loadPreset (const juce::String& name);
 
     // Saves under the name the file gets, which the list shows and which
     // becomes the current name. Refuses a factory preset's name: loading or
-    // deleting it would always mean the factory preset.
-    bool savePreset (const juce::String& name);
-    void deletePreset (const juce::String& name);
+    // deleting it would always mean the factory preset. A failed save leaves
+    // an existing file as it was.
+    Outcome savePreset (const juce::String& name);
+
+    // A file that is already gone still clears the current name if it was
+    // this one; one that cannot be removed changes nothing.
+    Outcome deletePreset (const juce::String& name);
 
     // Whether saving under this name would replace another user preset's
     // file than the current one's.

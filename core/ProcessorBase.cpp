@@ -51,6 +51,7 @@ ProcessorBase::ProcessorBase (ProcessorInfo info,
 
     // A restored project is the user's own setting, not a change to the preset.
     stateManager.onStateRestored = [this] { presetManager.takeCurrentValuesAsBaseline(); };
+    presetManager.addChangeListener (this);
 
     Diagnostics::get().processorCreated (name.toRawUTF8());
     Diagnostics::get().log ("processor CTOR %s v%s", name.toRawUTF8(), version.toRawUTF8());
@@ -58,6 +59,7 @@ ProcessorBase::ProcessorBase (ProcessorInfo info,
 
 ProcessorBase::~ProcessorBase()
 {
+    presetManager.removeChangeListener (this);
     Diagnostics::get().log ("processor DTOR %s", name.toRawUTF8());
     Diagnostics::get().processorDestroyed();
 
@@ -122,6 +124,36 @@ void ProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 void ProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 {
     stateManager.readState (data, sizeInBytes);
+}
+
+int ProcessorBase::getNumPrograms()
+{
+    // VST3 validators reject a plug-in without a program.
+    return juce::jmax (1, presetManager.getFactoryPresetNames().size());
+}
+
+int ProcessorBase::getCurrentProgram()
+{
+    return juce::jmax (0, presetManager.getFactoryPresetNames().indexOf (presetManager.getCurrentPresetName()));
+}
+
+void ProcessorBase::setCurrentProgram (int index)
+{
+    const auto names = presetManager.getFactoryPresetNames();
+
+    if (juce::isPositiveAndBelow (index, names.size()))
+        presetManager.loadPreset (names[index]);
+}
+
+const juce::String ProcessorBase::getProgramName (int index)
+{
+    const auto names = presetManager.getFactoryPresetNames();
+    return names.isEmpty() && index == 0 ? juce::String ("Default") : names[index];
+}
+
+void ProcessorBase::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 bool ProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) const

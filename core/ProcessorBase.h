@@ -13,7 +13,8 @@ namespace qo::core
 
 // The frame around every plug-in's signal path: buses, parameters and state,
 // presets, diagnostics, and the processing frame that calls the three hooks.
-class ProcessorBase : public juce::AudioProcessor
+class ProcessorBase : public juce::AudioProcessor,
+                      private juce::ChangeListener
 {
 public:
     // Parameters added after a plug-in's first release follow the bypass, so
@@ -51,11 +52,14 @@ public:
     bool supportsMPE() const override { return false; }
     bool supportsDoublePrecisionProcessing() const override { return false; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    // VST3 validators reject a program without a name.
-    const juce::String getProgramName (int) override { return "Default"; }
+    // The factory presets, so that hosts list them in their own preset
+    // menus (the LV2 manifest, the VST3 program list); choosing one loads it
+    // as the editor's list does. User presets stay in the editor. A user
+    // preset or none counts as the first program: hosts know no "none".
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
 
     StateManager& getStateManager() noexcept { return stateManager; }
@@ -71,6 +75,9 @@ protected:
 
 private:
     static BusesProperties busesFor (const juce::String& sideChainBus);
+
+    // The current preset changed: the host's program display follows.
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     // First, so that it goes last: the members after it go while it holds
     // the message thread.

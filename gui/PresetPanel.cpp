@@ -18,12 +18,19 @@ PresetPanel::PresetPanel (core::PresetManager& manager, const Theme& t)
 
     saveButton.onClick = [this] { saveClicked(); };
     deleteButton.onClick = [this] { deleteClicked(); };
-    nameEditor.onTextChange = [this] { disarm(); };
+    nameEditor.onTextChange = [this] { beginAction(); };
+
+    problemLine.setFont (bodyFont (12.0f));
+    problemLine.setColour (juce::Label::textColourId, theme.clip);
+    problemLine.setJustificationType (juce::Justification::centredLeft);
+    problemLine.setBorderSize ({});
+    problemLine.setMinimumHorizontalScale (1.0f);
 
     addAndMakeVisible (list);
     addAndMakeVisible (nameEditor);
     addAndMakeVisible (saveButton);
     addAndMakeVisible (deleteButton);
+    addChildComponent (problemLine);
 }
 
 void PresetPanel::refreshList()
@@ -38,7 +45,7 @@ void PresetPanel::refreshList()
 // mind: header stepping loads other presets without touching the list.
 void PresetPanel::visibilityChanged()
 {
-    disarm();
+    beginAction();
     list.deselectAllRows();
 
     if (isVisible())
@@ -52,14 +59,24 @@ int PresetPanel::getNumRows()
 
 void PresetPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
 {
-    disarm();
+    beginAction();
 
-    if (! juce::isPositiveAndBelow (row, names.size()) || presetManager.loadPreset (names[row]))
+    if (! juce::isPositiveAndBelow (row, names.size()))
         return;
 
+    const auto loaded = presetManager.loadPreset (names[row]);
+
+    if (loaded)
+        return;
+
+    showProblem ("could not load", loaded.problem);
+
     // The file went away since the list was built: show what is there now.
-    list.deselectAllRows();
-    refreshList();
+    if (loaded.problem == core::PresetManager::Problem::missing)
+    {
+        list.deselectAllRows();
+        refreshList();
+    }
 }
 
 // The rows move after a save or delete, so a kept selection would point at a
@@ -68,7 +85,7 @@ void PresetPanel::saveClicked()
 {
     const auto name = nameEditor.getText().trim();
     const auto confirmed = name == armedSave;
-    disarm();
+    beginAction();
 
     if (name.isEmpty())
         return;
@@ -81,7 +98,12 @@ void PresetPanel::saveClicked()
         return;
     }
 
-    presetManager.savePreset (name);
+    if (const auto saved = presetManager.savePreset (name); ! saved)
+    {
+        showProblem ("could not save", saved.problem);
+        return;
+    }
+
     list.deselectAllRows();
     refreshList();
 }
@@ -91,7 +113,7 @@ void PresetPanel::deleteClicked()
     const auto row = list.getSelectedRow (0);
     const auto name = juce::isPositiveAndBelow (row, names.size()) ? names[row] : juce::String();
     const auto confirmed = name.isNotEmpty() && name == armedDelete;
-    disarm();
+    beginAction();
 
     // Factory presets cannot be deleted; asking would promise otherwise.
     if (name.isEmpty() || presetManager.getFactoryPresetNames().contains (name))
@@ -109,9 +131,15 @@ void PresetPanel::deleteClicked()
         return;
     }
 
-    presetManager.deletePreset (name);
-    list.deselectAllRows();
-    refreshList();
+    const auto deleted = presetManager.deletePreset (name);
+    showProblem ("could not delete", deleted.problem);
+
+    // A file that is still there keeps its row.
+    if (deleted || deleted.problem == core::PresetManager::Problem::missing)
+    {
+        list.deselectAllRows();
+        refreshList();
+    }
 }
 
 void PresetPanel::disarm()
@@ -125,6 +153,42 @@ void PresetPanel::disarm()
     saveButton.setVisible (true);
     resized();
     list.repaint();
+}
+
+void PresetPanel::beginAction()
+{
+    disarm();
+    showProblem ({}, core::PresetManager::Problem::none);
+}
+
+void PresetPanel::showProblem (const juce::String& action, core::PresetManager::Problem problem)
+{
+    using Problem = core::PresetManager::Problem;
+
+    const auto reason = [problem]() -> juce::String
+    {
+        switch (problem)
+        {
+            case Problem::none:           return {};
+            case Problem::missing:        return "the file is gone";
+            case Problem::damaged:        return "damaged file";
+            case Problem::unusableName:   return "the name cannot be a file name";
+            case Problem::factoryName:    return "a factory preset has this name";
+            case Problem::folderReadOnly: return "the folder is read-only";
+            case Problem::diskFull:       return "disk full";
+            case Problem::cannotReplace:  return "the old file cannot be replaced";
+            case Problem::locked:         return "the file is locked";
+        }
+        return {};
+    }();
+
+    problemLine.setText (reason.isEmpty() ? juce::String() : action + ": " + reason, juce::dontSendNotification);
+
+    if (problemLine.isVisible() != reason.isNotEmpty())
+    {
+        problemLine.setVisible (reason.isNotEmpty());
+        resized();
+    }
 }
 
 void PresetPanel::paint (juce::Graphics& g)
@@ -147,6 +211,14 @@ void PresetPanel::resized()
     auto area = getLocalBounds().reduced (10);
     auto bottom = area.removeFromBottom (30);
     area.removeFromBottom (6);
+
+    // The line takes the list's lowest rows while it shows.
+    if (problemLine.isVisible())
+    {
+        problemLine.setBounds (area.removeFromBottom (18));
+        area.removeFromBottom (4);
+    }
+
     list.setBounds (area);
 
     const auto row = bottom;

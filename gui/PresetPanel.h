@@ -14,7 +14,8 @@ namespace qo::gui
 // picks its row, the name field with Save and Delete manages the user's own.
 // Delete acts on a row picked since the panel opened, and like a Save that
 // would replace another preset, only when clicked a second time: the first
-// click makes the button say what will happen.
+// click makes the button say what will happen. A load, save or delete that
+// fails says why in one line above the name field, until the next action.
 class PresetPanel final : public juce::Component,
                           private juce::ListBoxModel
 {
@@ -36,6 +37,10 @@ private:
     void deleteClicked();
     void disarm();
 
+    // What the user does next replaces what the panel said about the last action.
+    void beginAction();
+    void showProblem (const juce::String& action, core::PresetManager::Problem problem);
+
     static constexpr int confirmationMs = 3000;
 
     core::PresetManager& presetManager;
@@ -44,6 +49,7 @@ private:
     juce::ListBox list;
     juce::TextEditor nameEditor;
     juce::TextButton saveButton { "Save" }, deleteButton { "Delete" };
+    juce::Label problemLine;
 
     // The name a first click on Save or Delete was about; empty when neither waits.
     juce::String armedSave, armedDelete;

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "MessagePump.h"
 #include "StandInProcessor.h"
 #include "TemporaryUserFolder.h"
@@ -17,6 +18,7 @@ namespace
 {
 
 using qo::test::StandInProcessor;
+using Problem = qo::core::PresetManager::Problem;
 using Values = std::map<juce::String, float>;
 
 const Values defaults { { "threshold", -40.0f }, { "attack", 1.0f }, { "hold", 50.0f },
@@ -176,6 +178,66 @@ TEST_F (Presets, FactoryPresetsLoadTheirValuesAndKeepTheBypass)
         EXPECT_FALSE (presets.isModified());
         EXPECT_EQ (1, takeMessages());
     }
+}
+
+// Hosts list the factory presets as their programs; choosing one is the
+// same load as a click in the editor's list, and the host's display follows
+// loads made in the editor. User presets are not programs.
+TEST_F (Presets, HostProgramsAreTheFactoryPresets)
+{
+    struct ProgramChanges final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override { count += details.programChanged ? 1 : 0; }
+        int count = 0;
+    } hostDisplay;
+    processor.addListener (&hostDisplay);
+
+    const auto table = StandInProcessor::makePresets();
+    ASSERT_EQ (processor.getNumPrograms(), static_cast<int> (table.size()));
+
+    for (int i = static_cast<int> (table.size()); --i >= 0;)
+    {
+        const auto& preset = table[static_cast<size_t> (i)];
+        SCOPED_TRACE (preset.name);
+        setAll (sourceValues);
+        setPlain ("bypass", 1.0f);
+        takeMessages();
+
+        processor.setCurrentProgram (i);
+
+        Values expected;
+        for (const auto& [id, value] : preset.values)
+            expected[id] = state.getParameter (id).getNormalisableRange().snapToLegalValue (value);
+        expectValues (expected);
+        EXPECT_TRUE (isBypassed());
+        EXPECT_EQ (preset.name.toStdString(), currentName());
+        EXPECT_FALSE (presets.isModified());
+        EXPECT_EQ (processor.getCurrentProgram(), i);
+        EXPECT_EQ (1, takeMessages());
+    }
+
+    // A load in the editor's list moves the host's program.
+    hostDisplay.count = 0;
+    ASSERT_TRUE (presets.loadPreset ("Guitar - Chug"));
+    takeMessages();
+    EXPECT_EQ (processor.getCurrentProgram(), 2);
+    EXPECT_GE (hostDisplay.count, 1);
+
+    // A user preset, or none, is shown as the first program.
+    writePreset ("Mine", "<PARAMS><PARAM id=\"threshold\" value=\"-12.5\"/></PARAMS>");
+    ASSERT_TRUE (presets.loadPreset ("Mine"));
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+
+    // A program the plug-in does not have changes nothing.
+    const auto before = normalisedValues();
+    takeMessages();
+    for (const auto index : { -1, static_cast<int> (table.size()) })
+        processor.setCurrentProgram (index);
+    EXPECT_EQ (before, normalisedValues());
+    EXPECT_EQ ("Mine", currentName());
+    EXPECT_EQ (0, takeMessages());
+    processor.removeListener (&hostDisplay);
 }
 
 TEST_F (Presets, SavedFileHasTheFrameworksXmlLayout)
@@ -342,7 +404,7 @@ TEST_F (Presets, SavingUnderAFactoryNameIsRefused)
         modifyAfterLoading ("Guitar - Chug");
         const auto before = filesUnder (userFolder.getHome());
 
-        EXPECT_EQ (c.saved, presets.savePreset (c.name));
+        EXPECT_EQ (c.saved ? Problem::none : Problem::factoryName, presets.savePreset (c.name).problem);
 
         if (! c.saved)
         {
@@ -391,6 +453,14 @@ TEST_F (Presets, NamesNeverLeadOutsideThePresetFolder)
         { "...", nullptr },
         { "/", nullptr },
         { "../", nullptr },
+        // Windows keeps these for devices, with any extension.
+        { "CON", nullptr },
+        { "nul.txt", nullptr },
+        { "Aux ", nullptr },
+        { "com1", nullptr },
+        { "LPT9", nullptr },
+        { "COM10", "COM10.qopreset" },
+        { "console", "console.qopreset" },
     };
 
     for (const auto& c : cases)
@@ -405,7 +475,7 @@ TEST_F (Presets, NamesNeverLeadOutsideThePresetFolder)
 
         if (c.fileName == nullptr)
         {
-            EXPECT_FALSE (saved);
+            EXPECT_EQ (Problem::unusableName, saved.problem);
             EXPECT_EQ (0, takeMessages());
             EXPECT_EQ ("Default", currentName());
             EXPECT_EQ (before, after);
@@ -534,7 +604,7 @@ TEST_F (Presets, FailedLoadsChangeNothing)
             writePreset (c.name, *c.text);
         const auto before = normalisedValues();
 
-        EXPECT_FALSE (presets.loadPreset (c.name));
+        EXPECT_EQ (c.text.has_value() ? Problem::damaged : Problem::missing, presets.loadPreset (c.name).problem);
 
         EXPECT_EQ (before, normalisedValues());
         EXPECT_EQ ("Guitar - Chug", currentName());
@@ -578,7 +648,7 @@ TEST_F (Presets, BrokenUnicodeIsDamagedButUtf16Loads)
         ASSERT_TRUE (presetFile (juce::String (c.name) + ".qopreset").replaceWithData (c.bytes.data(), c.bytes.size()));
         const auto before = normalisedValues();
 
-        EXPECT_EQ (c.loads, presets.loadPreset (c.name));
+        EXPECT_EQ (c.loads, static_cast<bool> (presets.loadPreset (c.name)));
 
         if (c.loads)
         {
@@ -593,20 +663,32 @@ TEST_F (Presets, BrokenUnicodeIsDamagedButUtf16Loads)
     }
 }
 
-TEST_F (Presets, FailedSavesChangeNothing)
+// Each failure says why, for the panel to show; an older file of the name
+// keeps its content, and no temporary file is left behind.
+TEST_F (Presets, FailedSavesChangeNothingAndSayWhy)
 {
     const struct
     {
         const char* name;
         std::function<void (const juce::File& folder)> obstruct;
+        bool diskFull;
+        Problem problem;
     } cases[] {
+        // What a read-only folder does, for root too, who may write anywhere.
         { "folder cannot be created", [] (const juce::File& folder)
           {
               folder.getParentDirectory().createDirectory();
               folder.replaceWithText ("a file where the folder belongs");
-          } },
+          }, false, Problem::folderReadOnly },
         { "target is a folder", [] (const juce::File& folder)
-          { folder.getChildFile ("Busy.qopreset").getChildFile ("inside").create(); } },
+          { folder.getChildFile ("Busy.qopreset").getChildFile ("inside").create(); }, false, Problem::cannotReplace },
+        // The file stops short: the stream's last write reports no error.
+        { "disk full over an older file", [] (const juce::File& folder)
+          {
+              folder.createDirectory();
+              folder.getChildFile ("Busy.qopreset").replaceWithText ("<PARAMS/>");
+          }, true, Problem::diskFull },
+        { "disk full", [] (const juce::File& folder) { folder.createDirectory(); }, true, Problem::diskFull },
     };
 
     for (const auto& c : cases)
@@ -617,8 +699,15 @@ TEST_F (Presets, FailedSavesChangeNothing)
         c.obstruct (folder);
         const auto before = filesUnder (userFolder.getHome());
 
-        EXPECT_FALSE (presets.savePreset ("Busy"));
+        const auto saved = [&]
+        {
+            std::optional<qo::test::FileSizeLimit> full;
+            if (c.diskFull)
+                full.emplace (64);
+            return presets.savePreset ("Busy");
+        }();
 
+        EXPECT_EQ (c.problem, saved.problem);
         EXPECT_EQ ("Guitar - Chug", currentName());
         EXPECT_TRUE (presets.isModified());
         EXPECT_EQ (0, takeMessages());
@@ -664,7 +753,7 @@ TEST_F (Presets, DeletingRemovesUserFilesOnly)
     setPlain ("threshold", -20.0f);
     takeMessages();
 
-    presets.deletePreset ("Mine");
+    EXPECT_TRUE (presets.deletePreset ("Mine"));
     EXPECT_FALSE (presetFile ("Mine.qopreset").exists());
     EXPECT_TRUE (presets.getCurrentPresetName().isEmpty());
     EXPECT_TRUE (presets.isModified()); // the baseline stays that of the last save
@@ -673,16 +762,27 @@ TEST_F (Presets, DeletingRemovesUserFilesOnly)
     // A missing file is no error; the current name is kept when it is another one.
     ASSERT_TRUE (presets.loadPreset ("Default"));
     takeMessages();
-    presets.deletePreset ("Never saved");
+    EXPECT_EQ (Problem::missing, presets.deletePreset ("Never saved").problem);
     EXPECT_EQ ("Default", currentName());
     EXPECT_EQ (1, takeMessages());
 
     ASSERT_TRUE (presets.savePreset ("Gone"));
     ASSERT_TRUE (presetFile ("Gone.qopreset").deleteFile());
     takeMessages();
-    presets.deletePreset ("Gone");
+    EXPECT_EQ (Problem::missing, presets.deletePreset ("Gone").problem);
     EXPECT_TRUE (presets.getCurrentPresetName().isEmpty());
     EXPECT_EQ (1, takeMessages());
+
+    // What cannot be removed, as a locked file, stays, and so does the
+    // current name: root may delete any file, but not a folder with files.
+    ASSERT_TRUE (presets.savePreset ("Stuck"));
+    ASSERT_TRUE (presetFile ("Stuck.qopreset").deleteFile());
+    ASSERT_TRUE (presetFile ("Stuck.qopreset").getChildFile ("inside").create());
+    takeMessages();
+    EXPECT_EQ (Problem::locked, presets.deletePreset ("Stuck").problem);
+    EXPECT_TRUE (presetFile ("Stuck.qopreset").getChildFile ("inside").existsAsFile());
+    EXPECT_EQ ("Stuck", currentName());
+    EXPECT_EQ (0, takeMessages());
 }
 
 // Damaged copies of a saved file: none may crash, a load that fails changes
@@ -711,7 +811,7 @@ TEST_F (Presets, DamagedFilesNeverCrashAndFailedLoadsChangeNothing)
             ASSERT_TRUE (out.good());
         }
 
-        const auto ok = presets.loadPreset (name);
+        const auto ok = static_cast<bool> (presets.loadPreset (name));
         file.deleteFile();
 
         if (expectLoaded.has_value())
@@ -771,18 +871,16 @@ TEST_F (Presets, DamagedFilesNeverCrashAndFailedLoadsChangeNothing)
 // opens no transaction of its own): one undo must keep the knob move.
 TEST_F (Presets, PresetChangesAndSwitchesAreUndoneOnTheirOwn)
 {
-    using qo::core::PresetManager;
-    using qo::core::StateManager;
-
     const struct
     {
         const char* name;
-        std::function<void (PresetManager&, StateManager&)> change;
+        std::function<void (StandInProcessor&)> change;
     } cases[] {
-        { "factory load", [] (PresetManager& p, StateManager&) { EXPECT_TRUE (p.loadPreset ("Guitar - Chug")); } },
-        { "user load", [] (PresetManager& p, StateManager&) { EXPECT_TRUE (p.loadPreset ("Mine")); } },
-        { "step", [] (PresetManager& p, StateManager&) { p.stepPreset (+1); } },
-        { "A/B switch", [] (PresetManager&, StateManager& s) { s.selectSnapshot (1); } },
+        { "factory load", [] (StandInProcessor& p) { EXPECT_TRUE (p.getPresetManager().loadPreset ("Guitar - Chug")); } },
+        { "user load", [] (StandInProcessor& p) { EXPECT_TRUE (p.getPresetManager().loadPreset ("Mine")); } },
+        { "step", [] (StandInProcessor& p) { p.getPresetManager().stepPreset (+1); } },
+        { "host's program", [] (StandInProcessor& p) { p.setCurrentProgram (2); } },
+        { "A/B switch", [] (StandInProcessor& p) { p.getStateManager().selectSnapshot (1); } },
     };
 
     writePreset ("Mine", "<PARAMS><PARAM id=\"threshold\" value=\"-12.5\"/><PARAM id=\"hold\" value=\"100\"/></PARAMS>");
@@ -798,7 +896,7 @@ TEST_F (Presets, PresetChangesAndSwitchesAreUndoneOnTheirOwn)
 
         freshState.beginUndoTransaction(); // a knob drag
         qo::test::editAsUser (threshold, -20.0f);
-        c.change (fresh.getPresetManager(), freshState);
+        c.change (fresh);
         qo::test::editAsUser (bypass, 1.0f);
 
         ASSERT_TRUE (undo.undo());

@@ -198,8 +198,11 @@ TEST (ProcessorBase, IdentityAndParameterList)
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_TRUE (processor.hasEditor());
-    EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_TRUE (processor.getProgramName (0).isNotEmpty());
+    // The host's programs are the factory presets.
+    const juce::StringArray programs { "Default", "Drums - Tight Snare", "Guitar - Chug", "Vocals - Cleanup" };
+    ASSERT_EQ (processor.getNumPrograms(), programs.size());
+    for (int i = 0; i < programs.size(); ++i)
+        EXPECT_EQ (processor.getProgramName (i), programs[i]);
 
     const juce::StringArray expected { "threshold", "attack", "hold", "release", "range", "scHpf", "bypass" };
     const auto& parameters = processor.getParameters();

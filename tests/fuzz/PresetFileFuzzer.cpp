@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto before = gate.snapshot();
 
     bool loaded = false;
-    FuzzedGate::requireSmallHeap (size, [&] { loaded = presets.loadPreset ("Fuzzed"); });
+    FuzzedGate::requireSmallHeap (size, [&] { loaded = static_cast<bool> (presets.loadPreset ("Fuzzed")); });
 
     if (! loaded)
     {

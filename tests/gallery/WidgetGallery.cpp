@@ -595,6 +595,11 @@ namespace
             presets.loadPreset ("My Snare");
             click (*panel.getChildComponent (2)); // Save over "My Kick", not the current preset
             sheet.add ("Save over another preset: it asks", stage);
+
+            nameEditor.setText ("...");
+            test::pumpMessages();
+            click (*panel.getChildComponent (2)); // Save under a name no file can have
+            sheet.add ("a failed save says why", stage);
         }
 
         {

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "FrameProcessor.h"
 #include "MouseClicks.h"
 #include "core/MessagePump.h"
@@ -26,6 +27,7 @@ protected:
     juce::TextEditor& nameField() { return dynamic_cast<juce::TextEditor&> (*panel.getChildComponent (1)); }
     juce::Button& saveButton() { return dynamic_cast<juce::Button&> (*panel.getChildComponent (2)); }
     juce::Button& deleteButton() { return dynamic_cast<juce::Button&> (*panel.getChildComponent (3)); }
+    juce::Label& problemLine() { return dynamic_cast<juce::Label&> (*panel.getChildComponent (4)); }
 
     static void click (juce::Button& button)
     {
@@ -365,6 +367,107 @@ TEST_F (PresetPanelTest, APresetRemovedMeanwhileKeepsThePanelOpenAndLeavesTheLis
     click (deleteButton());
     click (deleteButton());
     expectRows ({ "Kept" });
+}
+
+// A load, save or delete that fails says why in one line, until the next
+// action, and changes nothing else: files, parameters and rows stay.
+TEST_F (PresetPanelTest, AFailureSaysWhyInOneLineUntilTheNextAction)
+{
+    const juce::String valid = "<PARAMS><PARAM id=\"threshold\" value=\"-20\"/></PARAMS>";
+    const auto folder = processor.getPresetManager().getPresetFolder();
+    const auto write = [&] (const juce::String& name, const juce::String& text)
+    {
+        folder.createDirectory();
+        ASSERT_TRUE (presetFile (name).replaceWithText (text));
+        panel.setVisible (false);
+        panel.setVisible (true);
+    };
+    const auto deleteTwice = [&] { click (deleteButton()); click (deleteButton()); };
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> prepare, act;
+        const char* line;
+        juce::StringArray rowsAfter; // the user rows
+    } cases[] {
+        // A folder no one can write into, root included: a file stands in its way.
+        { "save into a folder that cannot be written",
+          [&] { folder.getParentDirectory().createDirectory(); folder.replaceWithText ("in the way"); },
+          [&] { saveAs ("Mine"); }, "could not save: the folder is read-only", {} },
+        { "save under a name of dots", [] {}, [&] { saveAs ("..."); }, "could not save: the name cannot be a file name", {} },
+        { "save over the current preset on a full disk",
+          [&] { write ("Full", valid); clickRow (3); },
+          [&]
+          {
+              type ("Full");
+              const qo::test::FileSizeLimit full (64);
+              click (saveButton());
+          },
+          "could not save: disk full", { "Full" } },
+        { "load a damaged file", [&] { write ("Broken", "<PARAMS><PARAM id=\"threshold\" value=\"-20\""); },
+          [&] { clickRow (3); }, "could not load: damaged file", { "Broken" } },
+        { "load a file gone since the panel opened", [&] { write ("Gone", valid); presetFile ("Gone").deleteFile(); },
+          [&] { clickRow (3); }, "could not load: the file is gone", {} },
+        { "delete a file gone since the panel opened",
+          [&] { write ("Gone", valid); clickRow (3); presetFile ("Gone").deleteFile(); },
+          deleteTwice, "could not delete: the file is gone", {} },
+        // Root may delete any file, but not a folder with a file in it.
+        { "delete a file that cannot be removed",
+          [&]
+          {
+              write ("Stuck", valid);
+              clickRow (3);
+              presetFile ("Stuck").deleteFile();
+              presetFile ("Stuck").getChildFile ("inside").create();
+          },
+          deleteTwice, "could not delete: the file is locked", { "Stuck" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.prepare();
+        const auto filesBefore = [&]
+        {
+            juce::StringArray files;
+            for (const auto& file : folder.getParentDirectory().findChildFiles (juce::File::findFiles, true))
+                files.add (file.getFullPathName() + "=" + file.loadFileAsString());
+            return files;
+        };
+        const auto before = filesBefore();
+        const auto valuesBefore = processor.getPlain ("threshold");
+
+        c.act();
+
+        EXPECT_TRUE (problemLine().isVisible());
+        EXPECT_EQ (c.line, problemLine().getText().toStdString());
+        EXPECT_EQ (juce::Rectangle<int> (10, 196, 270, 18), problemLine().getBounds());
+        EXPECT_EQ (juce::Rectangle<int> (10, 10, 270, 182), list().getBounds());
+        EXPECT_EQ (before, filesBefore());
+        EXPECT_FLOAT_EQ (valuesBefore, processor.getPlain ("threshold"));
+        expectRows (c.rowsAfter);
+
+        // The next action, typing here, takes the line away.
+        type ("x");
+        qo::test::pumpMessages();
+        EXPECT_FALSE (problemLine().isVisible());
+        EXPECT_EQ (juce::Rectangle<int> (10, 10, 270, 204), list().getBounds());
+
+        folder.getParentDirectory().deleteRecursively();
+        panel.setVisible (false);
+        panel.setVisible (true);
+    }
+
+    // A row clicked after a failure, and closing the panel, take it away too.
+    saveAs ("...");
+    ASSERT_TRUE (problemLine().isVisible());
+    clickRow (1);
+    EXPECT_FALSE (problemLine().isVisible());
+    saveAs ("...");
+    panel.setVisible (false);
+    panel.setVisible (true);
+    EXPECT_FALSE (problemLine().isVisible());
 }
 
 TEST_F (PresetPanelTest, PaintsARaisedBodyAndHighlightsTheSelectedRow)

@@ -34,6 +34,20 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
+// The ID the host stores in its projects, as text.
+inline juce::String hostId (const juce::AudioProcessorParameter& parameter)
+{
+    const auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (&parameter);
+    return hosted != nullptr ? hosted->getParameterID() : juce::String();
+}
+
+// JUCE's VST3 client adds it after the plug-in's own parameters when there is
+// more than one program: hosts select programs with it ('prst').
+inline bool isProgramChange (const juce::AudioProcessorParameter& parameter)
+{
+    return hostId (parameter) == juce::String (0x70727374);
+}
+
 // The plug-in's log of this process, in the test's own user folder (TestMain).
 inline juce::File processLog()
 {

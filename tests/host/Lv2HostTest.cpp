@@ -118,7 +118,8 @@ TEST (HostedLv2, SameGateAsTheVst3)
 
     // LV2 hosts list the parameters in an order of their own, and JUCE's adds
     // the LV2 "enabled" port as a second "Bypass": the set is what counts.
-    EXPECT_EQ (names (*vst3), "Attack, Bypass, Hold, Key, Range, Release, SC Filter, SC Lowpass, Threshold");
+    // LV2 hosts choose presets without a parameter; VST3 hosts with "Program".
+    EXPECT_EQ (names (*vst3), "Attack, Bypass, Hold, Key, Program, Range, Release, SC Filter, SC Lowpass, Threshold");
     EXPECT_EQ (names (*lv2), "Attack, Bypass, Bypass, Hold, Key, Range, Release, SC Filter, SC Lowpass, Threshold");
 
     setUpGate (*vst3);
@@ -130,6 +131,37 @@ TEST (HostedLv2, SameGateAsTheVst3)
     EXPECT_LE (worstDifference (fromVst3, fromLv2), 1.0e-6f);
     EXPECT_GT (fromLv2.getMagnitude (0, 0, fromLv2.getNumSamples()), 0.3f); // the bursts came through
     EXPECT_LT (quietestBlock (fromLv2), 1.0e-6f);                          // the floor did not
+}
+
+// The manifest's presets are the factory table; choosing one in the host
+// loads it.
+TEST (HostedLv2, PresetsAreTheFactoryPresets)
+{
+    juce::LV2PluginFormat format;
+    juce::PluginDescription description;
+    auto lv2 = load (format, testedLv2Bundle(), description);
+    ASSERT_NE (lv2, nullptr);
+
+    juce::StringArray programs;
+    for (int i = 0; i < lv2->getNumPrograms(); ++i)
+        programs.add (lv2->getProgramName (i));
+    auto sorted = programs;
+    sorted.sort (false);
+    EXPECT_EQ (sorted.joinIntoString (", "),
+               "Bus - Drum Bus Tighten, Creative - Gated Reverb, Creative - Stutter Hard, Creative - Transient Only, Default, "
+               "Drums - Kick Focus, Drums - Room Control, Drums - Tight Snare, Drums - Toms, Guitar - Amp Hiss, Guitar - Chug, "
+               "Guitar - Hum Control, Vocals - Broadcast, Vocals - Cleanup, Vocals - Podcast Dialog, Vocals - Stack Tightener");
+
+    const auto index = programs.indexOf ("Bus - Drum Bus Tighten");
+    lv2->setCurrentProgram (index);
+    processBurst (*lv2, 4); // the plug-in reports its parameters from the audio thread
+
+    juce::StringArray texts;
+    for (const auto* name : { "Threshold", "Hold", "Range", "SC Filter" })
+        for (auto* parameter : lv2->getParameters())
+            if (parameter->getName (100) == name)
+                texts.add (parameter->getCurrentValueAsText());
+    EXPECT_EQ (texts.joinIntoString (", "), "-45, 100, -12, 60"); // LV2 hosts show plain values
 }
 
 // A project saved with the LV2 comes back with every value: the restored

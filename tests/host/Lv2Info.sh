@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Reads the built LV2 bundle with lilv's lv2info, as LV2 hosts on Linux do,
 # and checks what it finds: the plug-in, its name, latency, stereo ports, the
-# bypass control, and the key's two ports: optional and a side-chain, which
-# the main ports are not.
+# bypass control, the key's two ports (optional and a side-chain, which the
+# main ports are not) and the factory presets, which hosts offer in their menus.
 # Usage: Lv2Info.sh LV2INFO LV2_BUNDLE
 set -euo pipefail
 lv2info=$1 bundle=$2
@@ -32,5 +32,13 @@ for port in audio_in_1 audio_in_2 audio_in_3 audio_in_4; do
         [ "$found" = "$key" ] || { echo "$port: lv2:$property is $found, expected $key"; status=1; }
     done
 done
+presets=("Default" "Drums - Toms" "Drums - Tight Snare" "Drums - Kick Focus" "Drums - Room Control"
+         "Vocals - Cleanup" "Vocals - Broadcast" "Vocals - Stack Tightener" "Vocals - Podcast Dialog"
+         "Guitar - Amp Hiss" "Guitar - Chug" "Guitar - Hum Control" "Bus - Drum Bus Tighten"
+         "Creative - Stutter Hard" "Creative - Gated Reverb" "Creative - Transient Only")
+# lv2info lists the presets one a line under "Presets:", up to the first port.
+listed=$(sed -n '/^\s*Presets:/,/^\s*Port 0:/p' <<< "$info" | sed '1d;$d' | sed 's/^\s*//' | grep -v '^$' | sort)
+expected_presets=$(printf '%s\n' "${presets[@]}" | sort)
+[ "$listed" = "$expected_presets" ] || { echo "lv2info lists the presets"; echo "$listed"; echo "instead of"; echo "$expected_presets"; status=1; }
 [ "$status" = 0 ] || echo "$info"
 exit "$status"

@@ -25,20 +25,68 @@ TEST_F (HostedQuellor, Identity)
     EXPECT_EQ (instance->getTailLengthSeconds(), 0.0);
 }
 
-// The seven of 1.0 keep their places, the bypass seventh; the key and the
-// low-pass follow.
-TEST_F (HostedQuellor, ParametersInHostOrder)
+// Hosts keep automation by these IDs in their projects (JUCE hashes the
+// parameter IDs): they must never move. The seven of 1.0 keep their places,
+// the bypass seventh; the key and the low-pass follow, then the program
+// change that JUCE adds for the factory presets.
+TEST_F (HostedQuellor, ParametersKeepTheirOrderAndIdsThenTheProgramChange)
 {
     const auto& parameters = instance->getParameters();
-    const juce::StringArray expected { "Threshold", "Attack", "Hold", "Release", "Range", "SC Filter", "Bypass", "Key", "SC Lowpass" };
-    ASSERT_EQ (parameters.size(), expected.size());
+    const std::pair<const char*, const char*> gate[] = {
+        { "Threshold", "602006635" }, { "Attack", "740224584" }, { "Hold", "3208383" },
+        { "Release", "1090594823" },  { "Range", "108280125" },  { "SC Filter", "109226990" },
+    };
+    ASSERT_EQ (parameters.size(), static_cast<int> (std::size (gate)) + 4);
 
-    for (int i = 0; i < expected.size(); ++i)
-        EXPECT_EQ (parameters[i]->getName (100), expected[i]) << "parameter " << i;
+    for (int i = 0; i < static_cast<int> (std::size (gate)); ++i)
+    {
+        EXPECT_EQ (parameters[i]->getName (100), gate[i].first) << "parameter " << i;
+        EXPECT_EQ (hostId (*parameters[i]), gate[i].second) << "parameter " << i;
+        EXPECT_TRUE (parameters[i]->isAutomatable()) << "parameter " << i;
+    }
 
     auto* bypass = instance->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
     EXPECT_EQ (bypass, parameters[6]);
+    EXPECT_EQ (bypass->getName (100), "Bypass");
+    EXPECT_EQ (hostId (*bypass), "773352680");
+    EXPECT_EQ (parameters[7]->getName (100), "Key");
+    EXPECT_EQ (parameters[8]->getName (100), "SC Lowpass");
+
+    auto* program = parameters.getLast();
+    EXPECT_TRUE (isProgramChange (*program));
+    EXPECT_EQ (program->getName (100), "Program");
+    EXPECT_EQ (program->getNumSteps(), 16);
+}
+
+// The host's program list is the factory table; choosing a program loads
+// that preset and leaves the host's bypass alone.
+TEST_F (HostedQuellor, ProgramsAreTheFactoryPresets)
+{
+    const juce::StringArray factory { "Default", "Drums - Toms", "Drums - Tight Snare", "Drums - Kick Focus",
+                                      "Drums - Room Control", "Vocals - Cleanup", "Vocals - Broadcast", "Vocals - Stack Tightener",
+                                      "Vocals - Podcast Dialog", "Guitar - Amp Hiss", "Guitar - Chug", "Guitar - Hum Control",
+                                      "Bus - Drum Bus Tighten", "Creative - Stutter Hard", "Creative - Gated Reverb",
+                                      "Creative - Transient Only" };
+    ASSERT_EQ (instance->getNumPrograms(), factory.size());
+    for (int i = 0; i < factory.size(); ++i)
+        EXPECT_EQ (instance->getProgramName (i), factory[i]);
+
+    const auto& parameters = instance->getParameters();
+    const auto texts = [&]
+    {
+        juce::StringArray result;
+        for (int i = 0; i < 6; ++i)
+            result.add (parameters[i]->getCurrentValueAsText());
+        return result.joinIntoString (", ");
+    };
+
+    instance->getBypassParameter()->setValueNotifyingHost (1.0f);
+    instance->setCurrentProgram (3);
+    EXPECT_EQ (texts(), "-38.0 dB, 0.10 ms, 60 ms, 120 ms, -80.0 dB, off");
+    instance->setCurrentProgram (12);
+    EXPECT_EQ (texts(), "-45.0 dB, 0.30 ms, 100 ms, 200 ms, -12.0 dB, 60 Hz");
+    EXPECT_EQ (instance->getBypassParameter()->getValue(), 1.0f);
 }
 
 TEST_F (HostedQuellor, ParameterTexts)
@@ -111,8 +159,9 @@ TEST_F (HostedQuellor, StateRestoresEveryValueIntoANewInstance)
 {
     const auto& parameters = instance->getParameters();
     const float settings[] = { 0.8f, 0.25f, 0.6f, 0.1f, 0.9f, 0.5f, 1.0f };
-    for (int i = 0; i < parameters.size(); ++i)
-        parameters[i]->setValueNotifyingHost (settings[i]);
+    for (int i = 0; i < juce::jmin (parameters.size(), static_cast<int> (std::size (settings))); ++i)
+        if (! isProgramChange (*parameters[i]))
+            parameters[i]->setValueNotifyingHost (settings[i]);
 
     juce::MemoryBlock state;
     instance->getStateInformation (state);

@@ -19,10 +19,18 @@ class Processor;
 class FileRenderer final
 {
 public:
+    // The file the detector hears instead of the input, as openKey found it.
+    struct Key
+    {
+        juce::File file;
+        std::unique_ptr<juce::AudioFormatReader> reader;
+    };
+
     struct Options
     {
         bool keepLatency = false;
-        int bitDepth = 0; // 0: the input's
+        int bitDepth = 0;         // 0: the input's
+        const Key* key = nullptr; // the processor's key bus is laid out for it
     };
 
     // Processing block: also the time resolution of the trace.
@@ -33,10 +41,17 @@ public:
     // WAV or AIFF, by the file's extension; null for anything else.
     juce::AudioFormat* formatFor (const juce::File& file);
 
+    // A key fit for any input: readable, mono or stereo. Its rate is checked
+    // against each input's.
+    std::variant<Key, RenderFailure> openKey (const juce::File& file);
+
     std::variant<GateTrace, RenderFailure> render (Processor& processor, const juce::File& input, const juce::File& output,
                                                    const Options& options, const std::function<void (double)>& progress = {});
 
 private:
+    std::variant<std::unique_ptr<juce::AudioFormatReader>, RenderFailure> openAudio (const juce::File& file, const juce::String& name,
+                                                                                     const juce::String& channelRule);
+
     juce::AudioFormatManager formats;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileRenderer)

@@ -171,7 +171,7 @@ void GatePlot::drawLegend (juce::Graphics& g, const Layout& layout, const GateTr
         juce::String label;
     };
     const Entry entries[] = {
-        { inputColour.brighter (0.4f), "input peak level (dBFS)" },
+        { inputColour.brighter (0.4f), trace.keyed ? "key peak level (dBFS)" : "input peak level (dBFS)" },
         { gainColour, "gate gain (dB)" },
         { thresholdColour, "threshold " + juce::String (trace.thresholdDb, 1) + " dB" },
     };
@@ -192,6 +192,7 @@ void GatePlot::drawLegend (juce::Graphics& g, const Layout& layout, const GateTr
 bool GatePlot::writePng (const juce::Image& image, const juce::File& file)
 {
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    juce::int64 written = 0;
     {
         juce::FileOutputStream stream (temporary.getFile());
         juce::PNGImageFormat png;
@@ -200,8 +201,11 @@ bool GatePlot::writePng (const juce::Image& image, const juce::File& file)
         stream.flush();
         if (stream.getStatus().failed())
             return false;
+        written = stream.getPosition();
     }
-    return temporary.overwriteTargetFileWithTemporary();
+
+    // On a full disk the last write can stop short without an error.
+    return temporary.getFile().getSize() == written && temporary.overwriteTargetFileWithTemporary();
 }
 
 } // namespace qo::plugins::quellor

@@ -7,10 +7,11 @@
 namespace qo::plugins::quellor
 {
 
-// What the gate did over one file, one value per processing block: the input's
-// peak level as it reached the gate and the lowest gain the gate applied. Block
-// k covers the input from k * blockSize; its gain lands on the audio `latency`
-// samples later, so on the input from k * blockSize - latency.
+// What the gate did over one file, one value per processing block: the peak
+// level of what the detector listens to, the input or with a key the key, as it
+// reached the gate (before the side-chain filters), and the lowest gain the
+// gate applied. Block k covers the input from k * blockSize; its gain lands on
+// the audio `latency` samples later, so on the input from k * blockSize - latency.
 struct GateTrace
 {
     double sampleRate = 48000.0;
@@ -19,6 +20,7 @@ struct GateTrace
     juce::int64 length = 0; // input samples
     float thresholdDb = 0.0f;
     float rangeDb = 0.0f;
+    bool keyed = false; // inputPeakDb is the key's
     std::vector<float> inputPeakDb;
     std::vector<float> gainDb;
 

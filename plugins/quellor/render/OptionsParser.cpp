@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace qo::plugins::quellor
 {
@@ -44,7 +45,7 @@ namespace
         if (! trimmed.equalsIgnoreCase (parameter.offLabel) && ! (parseNumber (number, value) && knownUnit))
             return false;
 
-        value = core::ParameterFactory::hzFromText (trimmed, parameter.min, parameter.offLabel);
+        value = core::ParameterFactory::hzFromText (trimmed, parameter.offValue(), parameter.offLabel);
         return true;
     }
 
@@ -53,9 +54,21 @@ namespace
         return parameter.unit == GateParameter::Unit::Hz ? parseFrequency (parameter, text, value) : parseNumber (text, value);
     }
 
+    // Every parameter with an option, in the host's order.
+    const std::vector<const GateParameter*>& parameterOptions()
+    {
+        static const auto options = []
+        {
+            std::vector<const GateParameter*> list (GateParameters::all.begin(), GateParameters::all.end());
+            list.insert (list.end(), GateParameters::later.begin(), GateParameters::later.end());
+            return list;
+        }();
+        return options;
+    }
+
     const GateParameter* findParameterOption (const juce::String& arg)
     {
-        for (const auto* parameter : GateParameters::all)
+        for (const auto* parameter : parameterOptions())
             if (arg == parameter->option)
                 return parameter;
         return nullptr;
@@ -80,7 +93,7 @@ namespace
 
     bool takesValue (const juce::String& arg)
     {
-        for (const auto* option : { "-o", "--output", "--preset", "--plot", "--plot-size", "--bits", "--make-demo" })
+        for (const auto* option : { "-o", "--output", "--preset", "--key", "--plot", "--plot-size", "--bits", "--make-demo" })
             if (arg == option)
                 return true;
         return findParameterOption (arg) != nullptr;
@@ -99,6 +112,8 @@ namespace
             settings.keepLatency = true;
         else if (arg == "--overwrite")
             settings.overwrite = true;
+        else if (arg == "--listen")
+            settings.listen = true;
         else
             return false;
         return true;
@@ -126,6 +141,8 @@ namespace
             settings.output = value;
         else if (arg == "--preset")
             settings.preset = value;
+        else if (arg == "--key")
+            settings.key = value;
         else if (arg == "--plot")
             settings.plot = value;
         else if (arg == "--make-demo")
@@ -183,12 +200,12 @@ std::variant<RenderSettings, RenderFailure> OptionsParser::parse (const juce::St
 juce::String OptionsParser::usage()
 {
     juce::String parameterLines;
-    for (const auto* parameter : GateParameters::all)
+    for (const auto* parameter : parameterOptions())
     {
         parameterLines << ("  " + juce::String (parameter->option) + " " + juce::String (parameter->unitText()).toUpperCase()).paddedRight (' ', 24)
                        << formatLimit (parameter->min) << " to " << formatLimit (parameter->max);
         if (parameter->offLabel != nullptr)
-            parameterLines << ", or " << parameter->offLabel << " (" << formatLimit (parameter->min) << ")";
+            parameterLines << ", or " << parameter->offLabel << " (" << formatLimit (parameter->offValue()) << ")";
         parameterLines << "\n";
     }
 
@@ -200,18 +217,24 @@ juce::String OptionsParser::usage()
            "                        (default: NAME-gated.EXT beside each input)\n"
            "  --preset NAME         a factory or user preset (see --list-presets)\n"
            + parameterLines +
+           "  --key FILE            the detector hears FILE instead of each input (side-chain):\n"
+           "                        WAV or AIFF at the input's sample rate, mono or stereo;\n"
+           "                        past its end the key is silence\n"
+           "  --listen              write what the detector hears, the key or the input after\n"
+           "                        the sc filters, instead of the gated take\n"
            "  --keep-latency        keep the 1.5 ms lookahead delay (default: removed)\n"
            "  --bits 16|24|32       output bit depth (default: the input's; 32 in WAV is float)\n"
            "  --overwrite           replace existing output files\n"
-           "  --plot FILE.png       draw input level, gate gain and threshold (one input only)\n"
+           "  --plot FILE.png       draw input level (the key's with --key), gate gain and\n"
+           "                        threshold (one input only)\n"
            "  --plot-size WxH       size of the plot in pixels (default 1200x500)\n"
            "  --list-presets        print the preset names and exit\n"
            "  --make-demo FILE.wav  write a short demo input (drum-like hits over noise)\n"
            "  -h, --help            this text\n"
            "  --version             print the version and exit\n"
            "\n"
-           "Exit codes: 0 done, 2 bad option, value or preset, 3 bad input file, 4 output exists or\n"
-           "cannot be written, 1 anything else.\n";
+           "Exit codes: 0 done, 2 bad option or value, unknown or damaged preset, 3 bad input or key\n"
+           "file, 4 output exists or cannot be written.\n";
 }
 
 } // namespace qo::plugins::quellor

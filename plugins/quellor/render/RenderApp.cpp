@@ -6,8 +6,10 @@
 #include "OptionsParser.h"
 #include "PresetLookup.h"
 #include "ProgressBar.h"
+#include "plugins/quellor/GateParameters.h"
 #include "plugins/quellor/Processor.h"
 
+#include <filesystem>
 #include <optional>
 #include <variant>
 
@@ -83,17 +85,25 @@ namespace
         return jobs;
     }
 
-    // The preset first, then the overrides on top of it.
+    void setPlainValue (Processor& processor, const juce::String& id, float value)
+    {
+        auto& parameter = processor.getStateManager().getParameter (id);
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+    }
+
+    // The preset first, then the overrides on top of it. Key and listening
+    // are no part of a preset.
     void configure (Processor& processor, const RenderSettings& settings, const juce::String& preset)
     {
         if (preset.isNotEmpty())
             processor.getPresetManager().loadPreset (preset);
 
         for (const auto& change : settings.overrides)
-        {
-            auto& parameter = processor.getStateManager().getParameter (change.parameterId);
-            parameter.setValueNotifyingHost (parameter.convertTo0to1 (change.value));
-        }
+            setPlainValue (processor, change.parameterId, change.value);
+
+        if (settings.key.isNotEmpty())
+            setPlainValue (processor, KeyParameter::id, static_cast<float> (KeyParameter::external));
+        processor.setListening (settings.listen);
     }
 
     std::optional<RenderFailure> writeDemo (const RenderSettings& settings)
@@ -131,26 +141,49 @@ namespace
         out << std::flush;
     }
 
-    // The preset's own name for what the user typed; empty when none was asked for.
+    // The preset's own name for what the user typed; empty when none was asked
+    // for. A user preset that cannot be read is refused here: rendering with
+    // the defaults instead would pass for the preset.
     std::variant<juce::String, RenderFailure> resolvePreset (const juce::String& asked)
     {
         if (asked.isEmpty())
             return juce::String();
 
         Processor processor;
-        const auto names = processor.getPresetManager().getAllPresetNames();
+        auto& presets = processor.getPresetManager();
+        const auto names = presets.getAllPresetNames();
         if (const auto preset = PresetLookup::find (names, asked); preset.isNotEmpty())
-            return preset;
+        {
+            if (presets.loadPreset (preset))
+                return preset;
+
+            // Listed names are the files' names.
+            const auto file = presets.getPresetFolder().getFullPathName() + juce::File::getSeparatorString() + preset + ".qopreset";
+            return RenderFailure { RenderFailure::usage, file + ": damaged preset, cannot be read" };
+        }
 
         return RenderFailure { RenderFailure::usage, "no preset named \"" + asked + "\"; nearest: \""
                                                          + PresetLookup::nearest (names, asked).joinIntoString ("\", \"")
                                                          + "\" (see --list-presets)" };
     }
 
-    std::optional<RenderFailure> refuseJob (const Job& job, const RenderSettings& settings, const juce::File& plotFile)
+    // The same file under another name too: a link to the input, or the
+    // input a link to the output, would have the input replaced.
+    bool isSameFile (const juce::File& a, const juce::File& b)
     {
-        if (job.output == job.input)
+        std::error_code error;
+        return a == b
+            || std::filesystem::equivalent (std::filesystem::u8path (a.getFullPathName().toRawUTF8()),
+                                            std::filesystem::u8path (b.getFullPathName().toRawUTF8()), error);
+    }
+
+    std::optional<RenderFailure> refuseJob (const Job& job, const RenderSettings& settings, const juce::File& plotFile,
+                                            const juce::File& keyFile)
+    {
+        if (isSameFile (job.output, job.input))
             return RenderFailure { RenderFailure::badOutput, job.output.getFullPathName() + ": is the input file" };
+        if (keyFile != juce::File() && isSameFile (job.output, keyFile))
+            return RenderFailure { RenderFailure::badOutput, job.output.getFullPathName() + ": is the key file" };
         if (! settings.overwrite && job.output.exists())
             return refuseExisting (job.output);
         if (! settings.overwrite && plotFile.exists())
@@ -215,6 +248,15 @@ int RenderApp::run (const juce::StringArray& args, std::ostream& out, std::ostre
         return report (err, { RenderFailure::usage, "--plot " + settings.plot + ": the plot is a .png file" });
 
     FileRenderer renderer;
+    std::optional<FileRenderer::Key> key;
+    if (settings.key.isNotEmpty())
+    {
+        auto opened = renderer.openKey (juce::File::getCurrentWorkingDirectory().getChildFile (settings.key));
+        if (const auto* failure = std::get_if<RenderFailure> (&opened))
+            return report (err, *failure);
+        key = std::move (std::get<FileRenderer::Key> (opened));
+    }
+
     int exitCode = 0;
     for (const auto& job : std::get<std::vector<Job>> (planned))
     {
@@ -224,7 +266,7 @@ int RenderApp::run (const juce::StringArray& args, std::ostream& out, std::ostre
             exitCode = exitCode == 0 ? code : exitCode;
         };
 
-        if (const auto refusal = refuseJob (job, settings, plotFile))
+        if (const auto refusal = refuseJob (job, settings, plotFile, key ? key->file : juce::File()))
         {
             fail (*refusal);
             continue;
@@ -235,7 +277,7 @@ int RenderApp::run (const juce::StringArray& args, std::ostream& out, std::ostre
         std::variant<GateTrace, RenderFailure> result;
         {
             ProgressBar bar (err, errIsTerminal, job.input.getFileName());
-            result = renderer.render (processor, job.input, job.output, { settings.keepLatency, settings.bitDepth },
+            result = renderer.render (processor, job.input, job.output, { settings.keepLatency, settings.bitDepth, key ? &*key : nullptr },
                                       [&bar] (double fraction) { bar.update (fraction); });
         }
         if (const auto* failure = std::get_if<RenderFailure> (&result))
@@ -249,7 +291,8 @@ int RenderApp::run (const juce::StringArray& args, std::ostream& out, std::ostre
 
         if (plotFile != juce::File())
         {
-            const auto title = "Quellor  " + job.input.getFileName() + (preset.isEmpty() ? juce::String() : "  (preset " + preset + ")");
+            const auto title = "Quellor  " + job.input.getFileName() + (key ? "  keyed by " + key->file.getFileName() : juce::String())
+                             + (preset.isEmpty() ? juce::String() : "  (preset " + preset + ")");
             if (! GatePlot::writePng (GatePlot::draw (trace, settings.plotWidth, settings.plotHeight, title), plotFile))
                 fail ({ RenderFailure::badOutput, plotFile.getFullPathName() + ": cannot be written" });
         }

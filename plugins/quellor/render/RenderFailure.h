@@ -10,8 +10,8 @@ struct RenderFailure
 {
     enum ExitCode
     {
-        usage = 2,       // bad option, value out of range, unknown preset
-        badInput = 3,    // missing, unreadable or non-audio input
+        usage = 2,       // bad option, value out of range, unknown or damaged preset
+        badInput = 3,    // missing, unreadable or non-audio input or key, or a key at another rate
         badOutput = 4,   // output exists, or cannot be written
     };
 

@@ -20,6 +20,8 @@ struct RenderSettings
     juce::String output;          // file, or folder for several inputs; empty: beside the input
     juce::String preset;          // empty: the parameters' defaults
     std::vector<Override> overrides;
+    juce::String key;             // file the detector hears instead of each input; empty: none
+    bool listen = false;          // write what the detector hears instead of the gated take
     juce::String plot;            // PNG file; empty: no plot
     int plotWidth = 1200, plotHeight = 500;
     int bitDepth = 0;             // 0: the input's
