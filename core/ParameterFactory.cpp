@@ -1,5 +1,8 @@
 #include "ParameterFactory.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace qo::core
 {
 
@@ -8,13 +11,49 @@ namespace
     std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, int versionHint, const juce::String& name,
                                                           juce::NormalisableRange<float> range, float defaultValue,
                                                           std::function<juce::String (float)> toText,
-                                                          std::function<float (const juce::String&)> fromText = nullptr)
+                                                          ParameterFactory::FloatParameter::TextReader reader,
+                                                          std::function<float (const juce::String&)> lenientReader)
     {
-        return std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { id, versionHint }, name, range, defaultValue,
-            juce::AudioParameterFloatAttributes()
-                .withStringFromValueFunction ([toText = std::move (toText)] (float value, int) { return toText (value); })
-                .withValueFromStringFunction (std::move (fromText)));
+        return std::make_unique<ParameterFactory::FloatParameter> (juce::ParameterID { id, versionHint }, name, range, defaultValue,
+                                                                   std::move (toText), std::move (reader), std::move (lenientReader));
+    }
+
+    float leadingNumber (const juce::String& text)
+    {
+        return text.getFloatValue();
+    }
+
+    struct UnitForm
+    {
+        const char* name;
+        float factor;
+    };
+
+    std::optional<float> readNumberWithUnit (const juce::String& text, std::initializer_list<UnitForm> units)
+    {
+        auto trimmed = text.trim();
+
+        // A decimal comma, as German speakers write it; with a point as well it is no number.
+        if (! trimmed.containsChar ('.'))
+            trimmed = trimmed.replaceCharacter (',', '.');
+
+        const auto number = trimmed.initialSectionContainingOnly ("+-.0123456789");
+        const auto unit = trimmed.substring (number.length()).trimStart();
+
+        if (number.isEmpty())
+            return std::nullopt;
+
+        char* end = nullptr;
+        const auto value = std::strtod (number.toRawUTF8(), &end);
+
+        if (end == nullptr || *end != '\0' || ! std::isfinite (value))
+            return std::nullopt;
+
+        for (const auto& form : units)
+            if (unit.equalsIgnoreCase (form.name))
+                return static_cast<float> (value) * form.factor;
+
+        return std::nullopt;
     }
 
     // Every value a range produces is a legal step, stored as the float nearest
@@ -106,16 +145,48 @@ float ParameterFactory::hzFromText (const juce::String& text, float offValue, co
     return number.getFloatValue() * (unit.startsWithIgnoreCase ("k") ? 1000.0f : 1.0f);
 }
 
+std::optional<float> ParameterFactory::dbFromTypedText (const juce::String& text)
+{
+    return readNumberWithUnit (text, { { "", 1.0f }, { "dB", 1.0f } });
+}
+
+std::optional<float> ParameterFactory::msFromTypedText (const juce::String& text)
+{
+    return readNumberWithUnit (text, { { "", 1.0f }, { "ms", 1.0f }, { "s", 1000.0f } });
+}
+
+std::optional<float> ParameterFactory::hzFromTypedText (const juce::String& text, float offValue, const juce::String& offLabel)
+{
+    if (offLabel.isNotEmpty() && text.trim().equalsIgnoreCase (offLabel))
+        return offValue;
+
+    return readNumberWithUnit (text, { { "", 1.0f }, { "Hz", 1.0f }, { "k", 1000.0f }, { "kHz", 1000.0f } });
+}
+
+ParameterFactory::FloatParameter::FloatParameter (const juce::ParameterID& id, const juce::String& name, juce::NormalisableRange<float> range,
+                                                  float defaultValue, std::function<juce::String (float)> toText, TextReader textReader,
+                                                  std::function<float (const juce::String&)> lenientReader)
+    : juce::AudioParameterFloat (
+          id, name, range, defaultValue,
+          juce::AudioParameterFloatAttributes()
+              .withStringFromValueFunction ([toText = std::move (toText)] (float value, int) { return toText (value); })
+              .withValueFromStringFunction ([textReader, lenientReader = std::move (lenientReader)] (const juce::String& text)
+                                            { return textReader (text).value_or (lenientReader (text)); })),
+      reader (std::move (textReader))
+{
+}
+
 std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeDb (const juce::String& id, int versionHint, const juce::String& name,
                                                                      float min, float max, float defaultValue)
 {
-    return makeFloat (id, versionHint, name, makeRange (min, max, 0.01), defaultValue, dbToText);
+    return makeFloat (id, versionHint, name, makeRange (min, max, 0.01), defaultValue, dbToText, dbFromTypedText, leadingNumber);
 }
 
 std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeMs (const juce::String& id, int versionHint, const juce::String& name,
                                                                      float min, float max, float defaultValue, float centre)
 {
-    return makeFloat (id, versionHint, name, makeRange (min, max, 0.01, skewForCentre (min, max, centre)), defaultValue, msToText);
+    return makeFloat (id, versionHint, name, makeRange (min, max, 0.01, skewForCentre (min, max, centre)), defaultValue, msToText,
+                      msFromTypedText, leadingNumber);
 }
 
 std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeHz (const juce::String& id, int versionHint, const juce::String& name,
@@ -125,6 +196,7 @@ std::unique_ptr<juce::AudioParameterFloat> ParameterFactory::makeHz (const juce:
     const auto offValue = offEnd == OffEnd::low ? min : max;
     return makeFloat (id, versionHint, name, makeRange (min, max, 0.1, skewForCentre (min, max, std::sqrt (min * max))), defaultValue,
                       [offValue, offLabel, offEnd] (float value) { return hzToText (value, offValue, offLabel, offEnd); },
+                      [offValue, offLabel] (const juce::String& text) { return hzFromTypedText (text, offValue, offLabel); },
                       [offValue, offLabel] (const juce::String& text) { return hzFromText (text, offValue, offLabel); });
 }
 

@@ -42,10 +42,15 @@ namespace
             && stem.getLastCharacter() <= '9';
     }
 
-    void applyValue (juce::RangedAudioParameter& parameter, float value)
+    float normalisedValue (const juce::RangedAudioParameter& parameter, float value)
     {
         const auto& range = parameter.getNormalisableRange();
-        setIfChanged (parameter, range.convertTo0to1 (range.snapToLegalValue (value)));
+        return range.convertTo0to1 (range.snapToLegalValue (value));
+    }
+
+    void applyValue (juce::RangedAudioParameter& parameter, float value)
+    {
+        setIfChanged (parameter, normalisedValue (parameter, value));
     }
 } // namespace
 
@@ -208,8 +213,13 @@ PresetManager::Outcome PresetManager::deletePreset (const juce::String& name)
     if (existed && (! file.existsAsFile() || ! file.deleteFile()))
         return { file.getParentDirectory().hasWriteAccess() ? Problem::locked : Problem::folderReadOnly };
 
+    // The header then names the first factory preset, so the values count as
+    // modified against that one, not against the preset that is gone.
     if (currentPresetName == file.getFileNameWithoutExtension())
+    {
         currentPresetName.clear();
+        takeFirstFactoryPresetAsBaseline();
+    }
 
     sendChangeMessage();
     return { existed ? Problem::none : Problem::missing };
@@ -229,8 +239,9 @@ void PresetManager::stepPreset (int delta)
     if (names.isEmpty())
         return;
 
-    const auto index = names.indexOf (currentPresetName);
-    loadPreset (names[index < 0 ? 0 : juce::negativeAwareModulo (index + delta, names.size())]);
+    // No current preset is the first factory preset, which the header names.
+    const auto index = juce::jmax (0, names.indexOf (currentPresetName));
+    loadPreset (names[juce::negativeAwareModulo (index + delta, names.size())]);
 }
 
 juce::String PresetManager::getCurrentPresetName()
@@ -290,6 +301,26 @@ void PresetManager::captureBaseline()
     {
         baseline[parameter.getParameterID()] = parameter.getValue();
     });
+}
+
+// The values loading the first factory preset sets; the bypass and the
+// routing as they are.
+void PresetManager::takeFirstFactoryPresetAsBaseline()
+{
+    captureBaseline();
+
+    forEachParameter (valueTreeState.processor, [this] (juce::RangedAudioParameter& parameter)
+    {
+        if (! stateManager.isSessionParameter (parameter.getParameterID()))
+            baseline[parameter.getParameterID()] = parameter.getDefaultValue();
+    });
+
+    if (factoryPresets.empty())
+        return;
+
+    for (const auto& [id, value] : factoryPresets.front().values)
+        if (auto* parameter = valueTreeState.getParameter (id))
+            baseline[id] = normalisedValue (*parameter, value);
 }
 
 void PresetManager::setCurrentPresetName (const juce::String& name)

@@ -53,12 +53,16 @@ public:
     Outcome savePreset (const juce::String& name);
 
     // A file that is already gone still clears the current name if it was
-    // this one; one that cannot be removed changes nothing.
+    // this one; one that cannot be removed changes nothing. Deleting the
+    // current preset leaves none current, and the values then count as
+    // modified against the first factory preset.
     Outcome deletePreset (const juce::String& name);
 
     // Whether saving under this name would replace another user preset's
     // file than the current one's.
     bool wouldReplaceAnotherPreset (const juce::String& name);
+    // Loads the neighbour in the list, round at the ends; with no current
+    // preset, the first factory preset's neighbour, as the header names that one.
     void stepPreset (int delta);
 
     juce::String getCurrentPresetName();
@@ -75,6 +79,7 @@ private:
     juce::File getUserPresetFile (const juce::String& name) const;
     void resetToDefaults();
     void captureBaseline();
+    void takeFirstFactoryPresetAsBaseline();
     void setCurrentPresetName (const juce::String& name);
 
     StateManager& stateManager;

@@ -55,7 +55,15 @@ EditorShell::EditorShell (core::ProcessorBase& p, const Branding& branding, int 
     makeResizable();
 
     const auto scale = initialScale();
-    setSize (juce::roundToInt ((float) baseWidth * scale), juce::roundToInt ((float) baseHeight * scale));
+    const auto scaledWidth = juce::roundToInt ((float) baseWidth * scale);
+    const auto scaledHeight = juce::roundToInt ((float) baseHeight * scale);
+
+    // The resize limits may have set this size already, while the layout was
+    // held back; setSize would then change nothing and scale nothing.
+    if (getWidth() == scaledWidth && getHeight() == scaledHeight)
+        resized();
+    else
+        setSize (scaledWidth, scaledHeight);
 
     core::Diagnostics::get().editorOpened();
     uiBeatTimer.startTimer (heartbeatMs);
@@ -223,9 +231,29 @@ void EditorShell::paint (juce::Graphics& g)
 }
 
 // The editor itself holds the keys after a click on no control: Tab moves
-// on to the first control (Shift+Tab to the last).
+// on to the first control (Shift+Tab to the last). Escape closes the preset
+// panel from wherever the keys are, as it cancels a value field. Keys reach
+// it from every control that leaves them.
 bool EditorShell::keyPressed (const juce::KeyPress& key)
 {
+    if (key == juce::KeyPress::escapeKey && presetPanel.isVisible())
+    {
+        presetPanel.setVisible (false);
+        return true;
+    }
+
+    // The framework's buttons take Return only; Space presses them, as on every desktop.
+    if (key == juce::KeyPress::spaceKey)
+    {
+        auto* button = dynamic_cast<juce::Button*> (getCurrentlyFocusedComponent());
+
+        if (button == nullptr || ! isParentOf (button) || ! button->isEnabled())
+            return false;
+
+        button->triggerClick();
+        return true;
+    }
+
     // From a control, Tab is the framework's to move on.
     if (key.getKeyCode() != juce::KeyPress::tabKey || ! hasKeyboardFocus (false))
         return false;
@@ -236,7 +264,10 @@ bool EditorShell::keyPressed (const juce::KeyPress& key)
 
         if (! controls.empty())
         {
-            (key.getModifiers().isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
+            // Tab from the far end comes round to this one, and the control
+            // knows the keys came from the keyboard, which grabbing them hides.
+            const auto backwards = key.getModifiers().isShiftDown();
+            (backwards ? controls.front() : controls.back())->moveKeyboardFocusToSibling (! backwards);
             return true;
         }
     }

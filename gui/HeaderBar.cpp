@@ -62,6 +62,13 @@ HeaderBar::HeaderBar (core::ProcessorBase& p, const Theme& t, const Branding& br
                                                                   &undoButton, &redoButton, &helpButton, &settingsButton })
         addAndMakeVisible (button);
 
+    // Tab reads the bar from left to right; by position alone, a and b, a
+    // pixel lower than the rest, would come last.
+    auto focusOrder = 0;
+    for (auto* button : std::initializer_list<juce::Component*> { &prevButton, &presetButton, &nextButton, &aButton, &bButton,
+                                                                  &undoButton, &redoButton, &helpButton, &settingsButton })
+        button->setExplicitFocusOrder (++focusOrder);
+
     processor->getPresetManager().addChangeListener (this);
     refresh();
     startTimer (refreshMs);
@@ -206,6 +213,24 @@ void HeaderBar::paint (juce::Graphics& g)
     }
 }
 
+void HeaderBar::paintOverChildren (juce::Graphics& g)
+{
+    for (const auto* button : { &prevButton, &nextButton, &presetButton, &aButton, &bButton })
+        if (button->showsFocusRing())
+        {
+            // Over the outline the look and feel draws.
+            const auto area = button->getBounds().toFloat().reduced (0.75f);
+            drawFocusRing (g, theme, area, area.getHeight() / 2.0f);
+        }
+
+    for (const auto* button : { &undoButton, &redoButton, &helpButton, &settingsButton })
+        if (button->showsFocusRing())
+        {
+            const auto area = button->getIconSquare().translated ((float) button->getX(), (float) button->getY()).reduced (0.75f);
+            drawFocusRing (g, theme, area, area.getWidth() / 2.0f);
+        }
+}
+
 void HeaderBar::resized()
 {
     const auto w = getWidth();
@@ -250,15 +275,22 @@ void HeaderBar::timerCallback()
 }
 
 HeaderBar::IconButton::IconButton (const juce::String& name, int iconNumber, const Theme* t)
-    : juce::Button (name), icon (iconNumber), theme (t)
+    : FocusRinged<juce::Button> (name), icon (iconNumber), theme (t)
 {
+}
+
+juce::Rectangle<float> HeaderBar::IconButton::getIconSquare() const
+{
+    const auto size = static_cast<float> (juce::jmin (getWidth(), getHeight()) - 2);
+    return juce::Rectangle<float> (size, size).withCentre (getLocalBounds().toFloat().getCentre());
 }
 
 void HeaderBar::IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    const auto size = static_cast<float> (juce::jmin (getWidth(), getHeight()) - 2);
-    const auto x0 = (static_cast<float> (getWidth()) - size) / 2.0f;
-    const auto y0 = (static_cast<float> (getHeight()) - size) / 2.0f;
+    const auto square = getIconSquare();
+    const auto size = square.getWidth();
+    const auto x0 = square.getX();
+    const auto y0 = square.getY();
 
     const auto on = getToggleState();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Branding.h"
+#include "FocusRinged.h"
 #include "Theme.h"
 #include "core/ProcessorBase.h"
 
@@ -37,9 +38,10 @@ public:
     void showSettingsMenu();
 
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
 
-    class IconButton final : public juce::Button
+    class IconButton final : public FocusRinged<juce::Button>
     {
     public:
         enum Icon
@@ -53,6 +55,9 @@ public:
         IconButton (const juce::String& name, int icon, const Theme* theme);
 
         void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+        // The square the icon and its round background take.
+        juce::Rectangle<float> getIconSquare() const;
 
     private:
         int icon;
@@ -71,7 +76,7 @@ private:
     Theme theme;
     const char* productImage;
 
-    juce::TextButton prevButton, nextButton, presetButton, aButton, bButton;
+    FocusRinged<juce::TextButton> prevButton, nextButton, presetButton, aButton, bButton;
     juce::String presetName;
     bool presetModified = false;
     IconButton undoButton { "undo", IconButton::undo, &theme };

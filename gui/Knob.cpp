@@ -1,4 +1,5 @@
 #include "Knob.h"
+#include "FocusRinged.h"
 #include "TooltipLayer.h"
 #include "core/platform/Platform.h"
 
@@ -76,6 +77,10 @@ Knob::Knob (core::StateManager& sm, const juce::String& parameterId, const juce:
     slider.onKeyStep = [this] (double proportion) { chip->applyValue ((float) slider.proportionOfLengthToValue (proportion)); };
     slider.onKeyReset = [this] { chip->applyValue ((float) slider.getDoubleClickReturnValue()); };
     slider.onKeyOpenField = [this] { chip->openEditor(); };
+
+    // The keys go back where they were before the field, so the arrows go on
+    // turning this knob.
+    chip->onFieldClosedByKey = [this] { slider.grabFocusFromKeyboard(); };
 
     if (tooltip.isNotEmpty())
     {
@@ -176,6 +181,14 @@ void Knob::SilentSlider::focusGained (FocusChangeType cause)
         knob->repaint();
 }
 
+void Knob::SilentSlider::grabFocusFromKeyboard()
+{
+    grabKeyboardFocus();
+    focusFromKeyboard = hasKeyboardFocus (false);
+    if (auto* knob = getParentComponent())
+        knob->repaint();
+}
+
 void Knob::SilentSlider::focusLost (FocusChangeType)
 {
     focusFromKeyboard = false;
@@ -188,6 +201,62 @@ void Knob::SilentSlider::anchorDrag (juce::Point<float> position, bool shiftDown
     anchorPosition = lastPosition = position;
     anchorProportion = valueToProportionOfLength (getValue());
     fine = shiftDown;
+}
+
+Knob::~Knob()
+{
+    if (auto* parent = shadowOverhang.getParentComponent())
+        parent->removeChildComponent (&shadowOverhang);
+}
+
+Knob::ShadowOverhang::ShadowOverhang (Knob& k) : knob (k)
+{
+    setInterceptsMouseClicks (false, false);
+    setAccessible (false);
+}
+
+void Knob::ShadowOverhang::paint (juce::Graphics& g)
+{
+    const auto knobOrigin = knob.getPosition() - getPosition();
+    g.excludeClipRegion (knob.getLocalBounds() + knobOrigin); // the knob draws its own box
+    g.setOrigin (knobOrigin);
+    knob.paintBody (g);
+}
+
+void Knob::parentHierarchyChanged()
+{
+    auto* parent = getParentComponent();
+
+    if (shadowOverhang.getParentComponent() != parent)
+    {
+        if (auto* old = shadowOverhang.getParentComponent())
+            old->removeChildComponent (&shadowOverhang);
+
+        if (parent != nullptr)
+            parent->addChildComponent (shadowOverhang);
+    }
+
+    placeShadowOverhang();
+}
+
+void Knob::moved()
+{
+    placeShadowOverhang();
+}
+
+void Knob::visibilityChanged()
+{
+    placeShadowOverhang();
+}
+
+void Knob::placeShadowOverhang()
+{
+    if (shadowOverhang.getParentComponent() == nullptr)
+        return;
+
+    shadowOverhang.setBounds (getBounds().expanded ((int) cacheMargin));
+    shadowOverhang.setVisible (isVisible());
+    shadowOverhang.toBehind (this);
 }
 
 void Knob::resized()
@@ -213,6 +282,7 @@ void Knob::resized()
     }
 
     bodyCacheScale = 0.0f;
+    placeShadowOverhang();
 }
 
 juce::Rectangle<float> Knob::getDiscBounds() const
@@ -265,12 +335,8 @@ void Knob::renderBodyCache (float scale)
     g.drawEllipse (local.reduced (2.0f), 1.0f);
 }
 
-void Knob::paint (juce::Graphics& g)
+void Knob::paintBody (juce::Graphics& g)
 {
-    g.setColour (theme.textSecondary);
-    g.setFont (displayFont (13.0f));
-    g.drawText (label, labelArea, juce::Justification::centred, true);
-
     const auto scale = juce::jlimit (0.25f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
 
     if (std::abs (scale - bodyCacheScale) > 0.01f)
@@ -285,6 +351,15 @@ void Knob::paint (juce::Graphics& g)
         g.drawImageTransformed (bodyCache, juce::AffineTransform::scale (1.0f / scale)
                                                .translated ((float) knobArea.getX() - cacheMargin, (float) knobArea.getY() - cacheMargin));
     }
+}
+
+void Knob::paint (juce::Graphics& g)
+{
+    g.setColour (theme.textSecondary);
+    g.setFont (displayFont (13.0f));
+    g.drawText (label, labelArea, juce::Justification::centred, true);
+
+    paintBody (g);
 
     const auto disc = getDiscBounds();
     const auto d = disc.getWidth();
@@ -322,10 +397,7 @@ void Knob::paint (juce::Graphics& g)
     }
 
     if (slider.showsFocus())
-    {
-        g.setColour (theme.accent);
-        g.drawRoundedRectangle (knobArea.toFloat().reduced (1.75f), 8.0f, 1.5f);
-    }
+        drawFocusRing (g, theme, knobArea.toFloat().reduced (1.75f), 8.0f);
 
     const auto q = d / 2.0f - juce::jmax (d * 0.1f, 5.0f);
     const auto dot = juce::jmax (d * 0.085f, 4.5f);

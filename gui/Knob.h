@@ -48,6 +48,9 @@ public:
         // Focus that came from the keyboard shows as a ring; a click's does not.
         bool showsFocus() const noexcept { return focusFromKeyboard; }
 
+        // Takes the keys as Tab gives them, ring and all.
+        void grabFocusFromKeyboard();
+
         std::function<void (double proportion)> onKeyStep;
         std::function<void()> onKeyReset, onKeyOpenField;
 
@@ -65,7 +68,12 @@ public:
     Knob (core::StateManager& stateManager, const juce::String& parameterId, const juce::String& label, const Theme& theme,
           bool bipolar, const juce::String& tooltip, Size size);
 
+    ~Knob() override;
+
     void resized() override;
+    void moved() override;
+    void parentHierarchyChanged() override;
+    void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
@@ -75,9 +83,23 @@ public:
     // The pre-rendered disc; null until the first paint.
     const juce::Image& getBodyCache() const noexcept { return bodyCache; }
 
+    // The disc's shadow reaches past the knob's box, to which the knob's own
+    // painting is clipped: a sibling just behind the knob draws that part.
+    class ShadowOverhang final : public juce::Component
+    {
+    public:
+        explicit ShadowOverhang (Knob& knob);
+        void paint (juce::Graphics& g) override;
+
+    private:
+        Knob& knob;
+    };
+
 private:
     juce::Rectangle<float> getDiscBounds() const;
     void renderBodyCache (float scale);
+    void paintBody (juce::Graphics& g);
+    void placeShadowOverhang();
 
     SilentSlider slider;
     Theme theme;
@@ -97,6 +119,7 @@ private:
     juce::Rectangle<int> knobArea;
     juce::Image bodyCache;
     float bodyCacheScale = 0.0f;
+    ShadowOverhang shadowOverhang { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

@@ -20,6 +20,9 @@ PresetPanel::PresetPanel (core::PresetManager& manager, const Theme& t)
     deleteButton.onClick = [this] { deleteClicked(); };
     nameEditor.onTextChange = [this] { beginAction(); };
 
+    // The field keeps Escape to itself; it closes the panel as it would anywhere else.
+    nameEditor.onEscapeKey = [this] { setVisible (false); };
+
     problemLine.setFont (bodyFont (12.0f));
     problemLine.setColour (juce::Label::textColourId, theme.clip);
     problemLine.setJustificationType (juce::Justification::centredLeft);

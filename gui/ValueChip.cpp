@@ -1,5 +1,6 @@
 #include "ValueChip.h"
 #include "TooltipLayer.h"
+#include "core/ParameterFactory.h"
 
 #include "qo_Typography.h"
 
@@ -330,6 +331,19 @@ bool ValueChip::applyText (const juce::String& text)
         return false;
 
     const auto trimmed = text.trim();
+
+    // Our own parameters know their units: "1.5 s" in a millisecond field is
+    // 1500 ms, and "1.5k" there is a slip, not 1.5 ms.
+    if (auto* typed = dynamic_cast<const core::ParameterFactory::FloatParameter*> (parameter))
+    {
+        const auto plain = typed->readTypedText (trimmed);
+
+        if (plain.has_value())
+            applyValue (*plain);
+
+        return plain.has_value();
+    }
+
     const auto normalised = parameter->getValueForText (trimmed);
 
     // JUCE reads any text without a leading number as 0, which would throw
@@ -362,9 +376,21 @@ std::unique_ptr<juce::AccessibilityHandler> ValueChip::createAccessibilityHandle
                                                          juce::AccessibilityHandler::Interfaces { createAccessibleValue() });
 }
 
-void ValueChip::textEditorReturnKeyPressed (juce::TextEditor&) { commitEditor (true); }
+void ValueChip::textEditorReturnKeyPressed (juce::TextEditor&)
+{
+    commitEditor (true);
 
-void ValueChip::textEditorEscapeKeyPressed (juce::TextEditor&) { commitEditor (false); }
+    if (onFieldClosedByKey)
+        onFieldClosedByKey();
+}
+
+void ValueChip::textEditorEscapeKeyPressed (juce::TextEditor&)
+{
+    commitEditor (false);
+
+    if (onFieldClosedByKey)
+        onFieldClosedByKey();
+}
 
 void ValueChip::textEditorFocusLost (juce::TextEditor&) { commitEditor (true); }
 

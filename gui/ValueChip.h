@@ -32,6 +32,10 @@ public:
     void openEditor();
     void commitEditor (bool apply);
 
+    // Called after Return or Escape closed the field, for the knob to take
+    // the keys back.
+    std::function<void()> onFieldClosedByKey;
+
     // The parameter's value as shown; empty without a parameter.
     juce::String getValueText() const;
 
@@ -40,7 +44,7 @@ public:
     std::function<juce::String (const juce::String& valueText)> shownText;
 
     // Sets the value a user typed, as one undo step. Text that is neither a
-    // number nor a word the parameter shows itself changes nothing.
+    // number in the parameter's units nor a word it shows itself changes nothing.
     bool applyText (const juce::String& text);
 
     // Sets a value, snapped to the parameter's steps, as one undo step and one

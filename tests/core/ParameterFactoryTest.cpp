@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
+using qo::core::ParameterFactory;
 using Parameters = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
 
 juce::RangedAudioParameter& find (const Parameters& parameters, const juce::String& id)
@@ -27,7 +30,6 @@ const Parameters& madeParameters()
 
 TEST (ParameterFactory, ValueToText)
 {
-    using qo::core::ParameterFactory;
 
     struct Row
     {
@@ -99,6 +101,10 @@ TEST (ParameterFactory, TextToValueReadsTheShownUnitsAndClamps)
         { "scHpf", "0.01 kHz", 20.0f },
         { "scHpf", "off", 20.0f },
         { "scHpf", "Off ", 20.0f },
+        { "release", "1.5 s", 1500.0f },
+        { "attack", "2,5", 2.5f },
+        { "threshold", "-12,5 dB", -12.5f },
+        { "scHpf", "1,5k", 1500.0f },
     };
 
     for (const auto& row : rows)
@@ -106,6 +112,67 @@ TEST (ParameterFactory, TextToValueReadsTheShownUnitsAndClamps)
         SCOPED_TRACE (juce::String (row.id) + " " + row.text);
         auto& p = find (madeParameters(), row.id);
         EXPECT_NEAR (p.convertFrom0to1 (p.getValueForText (row.text)), row.value, 1.0e-3f);
+    }
+}
+
+// What a user types into a value field: a number in the field's units, with a
+// decimal point or comma; anything else is no value at all.
+TEST (ParameterFactory, TypedTextReadsTheFieldsUnitsAndCommasAndNothingElse)
+{
+    enum class Field
+    {
+        dB,
+        ms,
+        Hz
+    };
+
+    struct Row
+    {
+        Field field;
+        const char* text;
+        std::optional<float> value;
+    };
+
+    const Row rows[] = {
+        { Field::ms, "1.5 s", 1500.0f },
+        { Field::ms, "1.5S", 1500.0f },
+        { Field::ms, "9 s", 9000.0f }, // not clamped here
+        { Field::ms, "250 ms", 250.0f },
+        { Field::ms, "2,5", 2.5f },
+        { Field::ms, ".5", 0.5f },
+        { Field::ms, "1.5k", std::nullopt },
+        { Field::ms, "5 dB", std::nullopt },
+        { Field::ms, "s", std::nullopt },
+        { Field::ms, "1e3", std::nullopt },
+        { Field::ms, "1,000.5", std::nullopt },
+        { Field::ms, "1-2", std::nullopt },
+        { Field::ms, "", std::nullopt },
+        { Field::dB, " -12,5 dB ", -12.5f },
+        { Field::dB, "-6DB", -6.0f },
+        { Field::dB, "-6 ms", std::nullopt },
+        { Field::dB, "off", std::nullopt },
+        { Field::dB, "-", std::nullopt },
+        { Field::Hz, "1.5k", 1500.0f },
+        { Field::Hz, "1.5 KHZ", 1500.0f },
+        { Field::Hz, "1,5 kHz", 1500.0f },
+        { Field::Hz, "440 Hz", 440.0f },
+        { Field::Hz, "Off", 20.0f },
+        { Field::Hz, "1.5 s", std::nullopt },
+        { Field::Hz, "1.5 kHzz", std::nullopt },
+        { Field::Hz, "abc", std::nullopt },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.text);
+        const auto read = row.field == Field::dB   ? ParameterFactory::dbFromTypedText (row.text)
+                          : row.field == Field::ms ? ParameterFactory::msFromTypedText (row.text)
+                                                   : ParameterFactory::hzFromTypedText (row.text, 20.0f, "off");
+        ASSERT_EQ (read.has_value(), row.value.has_value());
+        if (read.has_value())
+        {
+            EXPECT_FLOAT_EQ (*read, *row.value);
+        }
     }
 }
 

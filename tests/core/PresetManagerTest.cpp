@@ -312,8 +312,8 @@ TEST_F (Presets, UserNamesSortNaturallyAndSteppingWrapsAround)
         int delta;
         juce::String expected;
     } cases[] {
-        { {}, +1, firstFactory },
-        { {}, -1, firstFactory },
+        { {}, +1, allNames[1] }, // no preset is the first factory preset
+        { {}, -1, "Mine 10" },
         { firstFactory, +1, allNames[1] },
         { firstFactory, -1, "Mine 10" },
         { "Mine 10", +1, firstFactory },
@@ -746,6 +746,41 @@ TEST_F (Presets, PresetSavedAfterAStateRestoreCarriesAndIgnoresTheRootAttributes
     EXPECT_FLOAT_EQ (1.0f, state.getEditorScale());
 }
 
+// With the current preset deleted, the header names the first factory
+// preset, "Default": the values are modified exactly when they differ from it.
+TEST_F (Presets, AfterTheCurrentPresetIsDeletedValuesCountAsModifiedAgainstDefault)
+{
+    const struct
+    {
+        const char* name;
+        Values saved;
+        Values changedAfterwards;
+        bool modified;
+    } cases[] {
+        { "saved and deleted unchanged", sourceValues, {}, true },
+        { "Default's values", defaults, {}, false },
+        { "changed back to Default's values", sourceValues, defaults, false },
+        { "one value away from Default", defaults, { { "release", 300.0f } }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setAll (c.saved);
+        ASSERT_TRUE (presets.savePreset ("Mine"));
+        setAll (c.changedAfterwards);
+        presets.deletePreset ("Mine");
+        EXPECT_EQ (c.modified, presets.isModified());
+    }
+
+    // the bypass is no part of a preset, and stays as it was
+    setAll (defaults);
+    setPlain ("bypass", 1.0f);
+    ASSERT_TRUE (presets.savePreset ("Mine"));
+    presets.deletePreset ("Mine");
+    EXPECT_FALSE (presets.isModified());
+}
+
 TEST_F (Presets, DeletingRemovesUserFilesOnly)
 {
     setAll (sourceValues);
@@ -756,7 +791,7 @@ TEST_F (Presets, DeletingRemovesUserFilesOnly)
     EXPECT_TRUE (presets.deletePreset ("Mine"));
     EXPECT_FALSE (presetFile ("Mine.qopreset").exists());
     EXPECT_TRUE (presets.getCurrentPresetName().isEmpty());
-    EXPECT_TRUE (presets.isModified()); // the baseline stays that of the last save
+    EXPECT_TRUE (presets.isModified());
     EXPECT_EQ (1, takeMessages());
 
     // A missing file is no error; the current name is kept when it is another one.

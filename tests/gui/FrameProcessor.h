@@ -10,8 +10,8 @@ namespace qo::test
 
 // The smallest plug-in on the shared frame: the identity and latency the
 // editor frame shows, three factory presets, and parameters built by the same
-// makers as the real ones (a linear decibel one and a skewed hertz one with
-// an off label among them).
+// makers as the real ones (a linear decibel one, a skewed millisecond one and
+// a skewed hertz one with an off label among them).
 class FrameProcessor final : public core::ProcessorBase
 {
 public:
@@ -26,6 +26,7 @@ public:
         parameters.push_back (core::ParameterFactory::makeDb ("threshold", 1, "Threshold", -80.0f, 0.0f, -40.0f));
         parameters.push_back (core::ParameterFactory::makeDb ("range", 1, "Range", -80.0f, 0.0f, -80.0f));
         parameters.push_back (core::ParameterFactory::makeHz ("scHpf", 1, "SC Filter", 20.0f, 2000.0f, 20.0f, "off"));
+        parameters.push_back (core::ParameterFactory::makeMs ("release", 1, "Release", 5.0f, 2000.0f, 200.0f, 200.0f));
         return parameters;
     }
 

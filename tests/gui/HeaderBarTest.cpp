@@ -71,9 +71,11 @@ TEST_F (HeaderBarTest, ShowsTheCurrentPresetInLowerCaseAndMarksChanges)
         { "fresh", [] {}, "default" },
         // Only the refresh timer can show this: a parameter change sends no message.
         { "knob turned", [&] { processor.setPlain ("threshold", -20.0f); }, "default *" },
-        { "next without a preset loads the first", [&] { click (next()); }, "default" },
-        { "next", [&] { click (next()); }, "drums - tight snare" },
-        { "previous", [&] { click (prev()); }, "default" },
+        // No preset is the first, which the header names: next goes on from there.
+        { "next without a preset loads the second", [&] { click (next()); }, "drums - tight snare" },
+        { "next", [&] { click (next()); }, "vocals - cleanup" },
+        { "previous", [&] { click (prev()); }, "drums - tight snare" },
+        { "previous again", [&] { click (prev()); }, "default" },
         { "previous wraps", [&] { click (prev()); }, "vocals - cleanup" },
         { "saved with capitals", [&] { presets.savePreset ("My Kick"); }, "my kick" },
         { "saved with a slash", [&] { presets.savePreset ("A/B"); }, "ab" },

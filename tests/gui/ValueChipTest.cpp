@@ -192,6 +192,18 @@ TEST_F (ValueChipTest, EditorEndsWithReturnEscapeOrFocusLoss)
         { "kilohertz", "scHpf", 200.0f, "1.5 kHz", End::returnKey, 1500.0f },
         { "the off label", "scHpf", 1000.0f, "off", End::returnKey, 20.0f },
         { "a word that is not the off label", "scHpf", 1000.0f, "abc", End::returnKey, 1000.0f },
+        { "seconds in a millisecond field", "release", 200.0f, "1.5 s", End::returnKey, 1500.0f },
+        { "seconds without a space", "release", 200.0f, "0.3s", End::returnKey, 300.0f },
+        { "milliseconds", "release", 200.0f, "750 ms", End::returnKey, 750.0f },
+        { "a decimal comma", "threshold", -12.34f, "-2,5", End::returnKey, -2.5f },
+        { "a decimal comma before the unit", "release", 200.0f, "1,5 s", End::returnKey, 1500.0f },
+        { "a decimal comma in kilohertz", "scHpf", 200.0f, "1,5 kHz", End::returnKey, 1500.0f },
+        { "kilo without hertz", "scHpf", 200.0f, "1.5k", End::returnKey, 1500.0f },
+        { "a unit the millisecond field does not know", "release", 200.0f, "1.5k", End::returnKey, 200.0f },
+        { "hertz in a millisecond field", "release", 200.0f, "50 Hz", End::returnKey, 200.0f },
+        { "milliseconds in a decibel field", "threshold", -12.34f, "-6 ms", End::returnKey, -12.34f },
+        { "a word after the number", "threshold", -12.34f, "-6 abc", End::returnKey, -12.34f },
+        { "a comma and a point", "release", 200.0f, "1,000.5", End::returnKey, 200.0f },
     };
 
     for (const auto& row : rows)

@@ -28,6 +28,7 @@ constexpr juce::uint32 panel = 0xffc9d3e8;
 constexpr juce::uint32 surface = 0xfff2f5fa;
 constexpr juce::uint32 curveFillTop = 0xff8496ca;
 constexpr juce::uint32 curveFillBottom = 0xff7b8fc5;
+constexpr juce::uint32 accent = 0xff5f7a1e;
 
 // The activity view's plot, in window coordinates at 100 %.
 constexpr int plotTop = 80;
@@ -58,7 +59,7 @@ const Probe layoutProbes[] = {
     { "content between the activity view and the input meter", 337, 150, background },
     { "content between the output meter and the key's column", 453, 150, background },
     { "content between the header and the activity view", 300, 62, background },
-    { "content between the first two knobs", 100, 380, background },
+    { "content between the first two knobs, above their shadows", 100, 318, background },
     { "content right of the last knob", 553, 380, background },
     { "header right of the settings button", 554, 28, barBackground },
     { "header above the buttons", 450, 6, barBackground },
@@ -72,10 +73,19 @@ constexpr Probe presetPanelBody { "preset panel body", 140, 200, raisedPanel };
 // Inside a tooltip box for the threshold knob, which starts 2 pixels from the window's left edge.
 constexpr Probe thresholdTooltip { "tooltip box below the threshold knob", 12, 453, surface };
 
+// Along the top of the threshold knob's disc area, where its focus ring runs.
+constexpr Probe thresholdRing { "threshold knob's focus ring", 25, 326, 0 };
+
 juce::Point<int> scaled (juce::Point<int> base, int factor)
 {
     // The middle of the pixels one base pixel becomes.
     return base * factor + juce::Point<int> (factor / 2, factor / 2);
+}
+
+// The same at a scale that need not be whole.
+juce::Point<int> scaled (juce::Point<int> base, float scale)
+{
+    return ((base.toFloat() + juce::Point<float> (0.5f, 0.5f)) * scale).toInt();
 }
 
 bool near (juce::Colour actual, juce::Colour expected, int tolerance)
@@ -211,12 +221,17 @@ protected:
     // Each probe that does not show its colour, with what it shows.
     std::string layoutMismatches (int factor) const
     {
+        return layoutMismatches (static_cast<float> (factor));
+    }
+
+    std::string layoutMismatches (float scale) const
+    {
         const auto image = screen.grab (windowArea());
         std::string result;
 
         for (const auto& probe : layoutProbes)
         {
-            const auto at = scaled ({ probe.x, probe.y }, factor);
+            const auto at = scaled ({ probe.x, probe.y }, scale);
             const auto actual = image.isValid() ? image.getPixelAt (at.x, at.y) : juce::Colour();
 
             if (actual != juce::Colour (probe.argb))
@@ -292,17 +307,37 @@ protected:
 
     void screenshot (const char* name, int factor) const
     {
+        screenshot (name, juce::String (factor * 100));
+    }
+
+    void screenshot (const char* name, const juce::String& percent) const
+    {
         const auto folder = juce::SystemStats::getEnvironmentVariable ("QO_SCREENSHOT_DIR", {});
 
         if (folder.isEmpty())
             return;
 
-        const auto file = juce::File (folder).getChildFile ("quellor-" + juce::String (factor * 100) + "-" + name + ".png");
+        const auto file = juce::File (folder).getChildFile ("quellor-" + percent + "-" + name + ".png");
         file.getParentDirectory().createDirectory();
         file.deleteFile();
         juce::FileOutputStream out (file);
         juce::PNGImageFormat png;
         EXPECT_TRUE (out.openedOk() && png.writeImageToStream (screen.grab (windowArea()), out)) << file.getFullPathName();
+    }
+
+    // Presses Tab until the threshold knob's ring shows; the number of presses, 20 if it never does.
+    int tabToTheThresholdKnob (juce::Colour ringBefore)
+    {
+        auto tabs = 0;
+
+        while (tabs < 20 && near (pixelAt (thresholdRing, 1), ringBefore, 8))
+        {
+            screen.typeKeys (onScreen ({ 300, 62 }, 1), { "Tab" });
+            pumpFor (150);
+            ++tabs;
+        }
+
+        return tabs;
     }
 
     static constexpr double sampleRate = 48000.0;
@@ -340,6 +375,54 @@ TEST_F (EditorWindow, SizeAndLayoutAtEachScale)
 
         // The plug-in paints asynchronously; wait for it rather than for a time.
         EXPECT_TRUE (pumpUntil ([&] { return layoutMismatches (scale.factor).empty(); })) << layoutMismatches (scale.factor);
+
+        closeEditor();
+    }
+}
+
+// A size the user left, at the window's next opening: the whole interface
+// scaled into it, also at the smallest size, which the resize limits alone
+// already give the window.
+TEST_F (EditorWindow, ReopensAtEveryStoredScale)
+{
+    for (const auto* stored : { "0.7500", "1.0000", "1.2500", "1.5000", "1.7500", "2.0000" })
+    {
+        SCOPED_TRACE (stored);
+        const auto scale = juce::String (stored).getFloatValue();
+        setScaleFile (stored);
+        ASSERT_TRUE (openEditor()) << "the editor's window never showed";
+
+        const auto width = juce::roundToInt (static_cast<float> (baseWidth) * scale);
+        const auto height = juce::roundToInt (static_cast<float> (baseHeight) * scale);
+        EXPECT_TRUE (pumpUntil ([&] { return windowArea().getWidth() == width && windowArea().getHeight() == height; }))
+            << "the X window is " << windowArea().toString() << ", not " << width << " x " << height;
+        EXPECT_TRUE (pumpUntil ([&] { return layoutMismatches (scale).empty(); })) << layoutMismatches (scale);
+        screenshot ("reopened", juce::String (juce::roundToInt (scale * 100.0f)));
+
+        closeEditor();
+    }
+}
+
+// The threshold knob's disc comes within 7 pixels of its box's sides, and its
+// shadow reaches further: it fades on past the box, the same on both sides,
+// with no straight edge where the box ends.
+TEST_F (EditorWindow, TheThresholdKnobsShadowReachesPastItsBox)
+{
+    for (const auto& scale : scales)
+    {
+        SCOPED_TRACE (scale.name);
+        setScaleFile (scale.scaleFile);
+        ASSERT_TRUE (openEditor()) << "the editor's window never showed";
+        ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (scale.factor).empty(); })) << layoutMismatches (scale.factor);
+
+        // Just outside the box (13 to 97) at the disc's centre height.
+        const auto left = pixelAt ({ "left of the box", 12, 375, 0 }, scale.factor);
+        const auto right = pixelAt ({ "right of the box", 97, 375, 0 }, scale.factor);
+        const auto shaded = [] (juce::Colour c) { return c.getGreen() + 4 <= juce::Colour (background).getGreen(); };
+
+        EXPECT_TRUE (shaded (left)) << "left of the box: " << hex (left) << ", the background is " << hex (juce::Colour (background));
+        EXPECT_TRUE (shaded (right)) << "right of the box: " << hex (right) << ", the background is " << hex (juce::Colour (background));
+        EXPECT_TRUE (near (left, right, 2)) << hex (left) << " left, " << hex (right) << " right";
 
         closeEditor();
     }
@@ -523,9 +606,7 @@ TEST_F (EditorWindow, TabReachesTheThresholdKnobAndAnArrowStepsIt)
     } gestures;
     threshold->addListener (&gestures);
 
-    // Along the top of the threshold knob's disc area, where its ring runs.
-    const Probe ring { "threshold knob's focus ring", 25, 326, 0 };
-    const auto before = pixelAt (ring, 1);
+    const auto ringBefore = pixelAt (thresholdRing, 1);
     const auto somewhereInTheWindow = onScreen ({ 300, 62 }, 1);
     screen.click (somewhereInTheWindow); // the editor's background: the keys are the editor's now
     pumpFor (150);
@@ -534,13 +615,7 @@ TEST_F (EditorWindow, TabReachesTheThresholdKnobAndAnArrowStepsIt)
     pumpFor (150);
     EXPECT_EQ (threshold->getText (threshold->getValue(), 100), startText) << "an arrow after a click on no control moved a knob";
 
-    auto tabs = 0;
-    while (tabs < 20 && near (pixelAt (ring, 1), before, 8))
-    {
-        screen.typeKeys (somewhereInTheWindow, { "Tab" });
-        pumpFor (150);
-        ++tabs;
-    }
+    const auto tabs = tabToTheThresholdKnob (ringBefore);
     ASSERT_LT (tabs, 20) << "Tab never reached the threshold knob";
     EXPECT_GE (tabs, 2) << "the header's controls come first";
     screenshot ("keyboard-focus", 1);
@@ -696,6 +771,254 @@ TEST_F (EditorWindow, TabGoesFromTheKnobsToTheKeysColumn)
     press ({ "Tab", "space" });
     EXPECT_TRUE (pumpUntil ([&] { return shows (listenLit, 1); }, 5000)) << "the listen switch did not follow the sc lowpass";
     screenshot ("keyboard-listen", 1);
+
+    parkPointer();
+    closeEditor();
+}
+
+// The header says "default" when no preset is current, and the editor takes
+// it at its word: > goes on from Default, and with the loaded user preset
+// deleted, its values are a change to Default.
+TEST_F (EditorWindow, NoPresetIsDefault)
+{
+    const auto presets = userConfigFolder().getChildFile ("Zo Radid/Quellor/Presets");
+    presets.deleteRecursively();
+    ASSERT_TRUE (presets.createDirectory());
+    const auto mine = presets.getChildFile ("MyGate.qopreset");
+    ASSERT_TRUE (mine.replaceWithText ("<PARAMS><PARAM id=\"threshold\" value=\"-31\"/></PARAMS>"));
+
+    ASSERT_NO_FATAL_FAILURE (openAtBaseSize());
+
+    auto* const threshold = hostedParameter ("Threshold");
+    ASSERT_NE (threshold, nullptr);
+    const auto thresholdText = [threshold] { return threshold->getText (threshold->getValue(), 100); };
+
+    const auto shownName = [this] { return screen.grab (juce::Rectangle<int> (137, 14, 212, 28) + windowArea().getPosition()); };
+    const auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return a.getBounds() == b.getBounds();
+    };
+
+    // "default" as a fresh window shows it, and "default *" after a change.
+    pumpFor (300);
+    const auto unmarked = shownName();
+    threshold->setValueNotifyingHost (0.25f);
+    ASSERT_TRUE (pumpUntil ([&] { return ! same (shownName(), unmarked); }, 2000)) << "no modified mark after a change";
+    pumpFor (100);
+    const auto marked = shownName();
+    threshold->setValueNotifyingHost (0.5f);
+    ASSERT_TRUE (pumpUntil ([&] { return same (shownName(), unmarked); }, 2000)) << "the mark stayed with the values back at Default's";
+
+    screen.click (onScreen ({ 362, 28 }, 1)); // >
+    EXPECT_TRUE (pumpUntil ([&] { return thresholdText().startsWith ("-45.0"); }, 2000))
+        << "the first > did not load Drums - Toms: threshold reads " << thresholdText();
+
+    // MyGate, the only user preset, is the last row.
+    screen.click (onScreen ({ 280, 28 }, 1));
+    ASSERT_TRUE (pumpUntil ([&] { return shows (presetPanelBody, 1); }, 5000)) << "the preset panel did not open";
+    screen.scrollDown (onScreen ({ 280, 180 }, 1), 12);
+    pumpFor (300);
+    screen.click (onScreen ({ 280, 264 }, 1));
+    ASSERT_TRUE (pumpUntil ([&] { return thresholdText().startsWith ("-31.0"); }, 2000)) << "MyGate did not load: " << thresholdText();
+    for (int i = 0; i < 2; ++i)
+    {
+        screen.click (onScreen ({ 385, 297 }, 1)); // Delete, and once more to confirm
+        pumpFor (300);
+    }
+    ASSERT_FALSE (mine.existsAsFile()) << "MyGate was not deleted";
+    screen.click (onScreen ({ 8, 160 }, 1)); // outside: closes the panel
+
+    EXPECT_TRUE (pumpUntil ([&] { return same (shownName(), marked); }, 2000)) << "the header does not show \"default *\"";
+    screenshot ("deleted-preset", 1);
+
+    parkPointer();
+    closeEditor();
+}
+
+// Escape closes the preset panel, as it cancels a value field: right after
+// the click that opened it, and from its name field with some typing in it.
+TEST_F (EditorWindow, EscapeClosesThePresetPanel)
+{
+    ASSERT_NO_FATAL_FAILURE (openAtBaseSize());
+
+    const auto presetName = onScreen ({ 280, 28 }, 1);
+    const auto nameField = onScreen ({ 200, 297 }, 1);
+
+    const struct
+    {
+        const char* name;
+        bool inTheNameField;
+    } rows[] {
+        { "right after opening", false },
+        { "from the name field", true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        screen.click (presetName);
+        ASSERT_TRUE (pumpUntil ([&] { return shows (presetPanelBody, 1); }, 5000)) << "the preset panel did not open";
+
+        if (row.inTheNameField)
+        {
+            screen.click (nameField);
+            pumpFor (150);
+            screen.typeKeys (nameField, { "x" });
+            pumpFor (150);
+        }
+
+        screen.typeKeys (presetName, { "Escape" });
+        EXPECT_TRUE (pumpUntil ([&] { return ! shows (presetPanelBody, 1); }, 2000)) << "Escape left the preset panel open";
+        pumpFor (150);
+    }
+
+    parkPointer();
+    closeEditor();
+}
+
+// The threshold knob's value field opened from the keyboard: after Return or
+// Escape the keys are the knob's again, ring and all, and Up steps it by 0.8 dB.
+TEST_F (EditorWindow, TheKnobHasTheKeysAgainAfterItsField)
+{
+    ASSERT_NO_FATAL_FAILURE (openAtBaseSize());
+
+    auto* const threshold = hostedParameter ("Threshold");
+    ASSERT_NE (threshold, nullptr);
+    const auto thresholdText = [threshold] { return threshold->getText (threshold->getValue(), 100); };
+    const auto ringBefore = pixelAt (thresholdRing, 1);
+    const auto keysAt = onScreen ({ 300, 62 }, 1);
+
+    const struct
+    {
+        const char* name;
+        const char* closingKey;
+        const char* expected;
+    } rows[] {
+        { "Return", "Return", "-19.2" },
+        { "Escape", "Escape", "-39.2" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        threshold->setValueNotifyingHost (0.5f); // -40 dB, half-way along its linear range
+        screen.click (keysAt); // the editor's background
+        pumpFor (150);
+        ASSERT_LT (tabToTheThresholdKnob (ringBefore), 20) << "Tab never reached the threshold knob";
+
+        screen.typeKeys (keysAt, { "Return" });
+        pumpFor (300);
+        screen.typeKeys (keysAt, { "minus", "2", "0", row.closingKey });
+        pumpFor (300);
+        EXPECT_FALSE (near (pixelAt (thresholdRing, 1), ringBefore, 8)) << "no ring on the threshold knob after " << row.name;
+        screen.typeKeys (keysAt, { "Up" });
+        pumpFor (300);
+        EXPECT_TRUE (thresholdText().startsWith (row.expected)) << "threshold reads " << thresholdText();
+    }
+
+    parkPointer();
+    closeEditor();
+}
+
+// The keyboard's way through the editor: Tab reads the header from left to
+// right, then the knobs, the key's column, then the bypass, and each control it reaches shows
+// the accent ring; Space presses what has the keys.
+TEST_F (EditorWindow, TabReadsTheEditorInOrderAndSpacePresses)
+{
+    ASSERT_NO_FATAL_FAILURE (openAtBaseSize());
+
+    auto* const threshold = hostedParameter ("Threshold");
+    auto* const bypass = hostedParameter ("Bypass");
+    ASSERT_NE (threshold, nullptr);
+    ASSERT_NE (bypass, nullptr);
+    const auto thresholdText = [threshold] { return threshold->getText (threshold->getValue(), 100); };
+
+    const struct
+    {
+        const char* name;
+        juce::Rectangle<int> area; // at 100 %
+    } controls[] {
+        { "<", { 112, 14, 22, 28 } },
+        { "preset name", { 137, 14, 212, 28 } },
+        { ">", { 352, 14, 22, 28 } },
+        { "a", { 383, 15, 22, 26 } },
+        { "b", { 407, 15, 22, 26 } },
+        { "undo", { 437, 14, 22, 28 } },
+        { "redo", { 459, 14, 22, 28 } },
+        { "?", { 489, 14, 28, 28 } },
+        { "settings", { 520, 14, 28, 28 } },
+        { "threshold", { 13, 325, 84, 100 } },
+        { "attack", { 103, 325, 84, 100 } },
+        { "hold", { 193, 325, 84, 100 } },
+        { "release", { 283, 325, 84, 100 } },
+        { "range", { 373, 325, 84, 100 } },
+        { "sc filter", { 463, 325, 84, 100 } },
+        { "key", { 463, 88, 84, 20 } },
+        { "sc lowpass", { 463, 127, 84, 100 } },
+        { "listen", { 491, 255, 28, 28 } },
+        { "bypass", { 14, 464, 28, 28 } },
+    };
+
+    // The controls that show the ring: those with a stroke of accent pixels.
+    const auto ringed = [&]
+    {
+        const auto image = screen.grab (windowArea());
+        juce::StringArray names;
+
+        for (const auto& control : controls)
+        {
+            auto accentPixels = 0;
+            for (int y = control.area.getY(); y < control.area.getBottom(); ++y)
+                for (int x = control.area.getX(); x < control.area.getRight(); ++x)
+                    accentPixels += near (image.getPixelAt (x, y), juce::Colour (accent), 30) ? 1 : 0;
+
+            if (accentPixels >= 12)
+                names.add (control.name);
+        }
+
+        return names.joinIntoString (", ");
+    };
+
+    // Undo and redo take the keys only while they can act: two steps, one undone.
+    const auto keysAt = onScreen ({ 300, 62 }, 1);
+    screen.click (keysAt);
+    pumpFor (150);
+    ASSERT_LT (tabToTheThresholdKnob (pixelAt (thresholdRing, 1)), 20) << "Tab never reached the threshold knob";
+    screen.typeKeys (keysAt, { "Up", "Up" });
+    pumpFor (800); // the header shows what undo and redo can do
+    screen.click (onScreen ({ 448, 28 }, 1)); // undo
+    pumpFor (800);
+    ASSERT_TRUE (thresholdText().startsWith ("-39.2")) << "threshold reads " << thresholdText();
+
+    // A fresh window, where a click on the background gives the keys to the editor.
+    closeEditor();
+    ASSERT_TRUE (openEditor()) << "the editor's window never showed";
+    ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (1).empty(); })) << layoutMismatches (1);
+    screen.click (keysAt);
+    pumpFor (150);
+    EXPECT_EQ (ringed(), "") << "a ring after a click";
+
+    for (const auto& control : controls)
+    {
+        screen.typeKeys (keysAt, { "Tab" });
+        EXPECT_TRUE (pumpUntil ([&] { return ringed() == control.name; }, 2000)) << "after Tab, rings on: " << ringed() << ", not on " << control.name;
+
+        if (juce::String (control.name) == "b")
+            screenshot ("header-focus", 1);
+    }
+
+    screen.typeKeys (keysAt, { "space" });
+    EXPECT_TRUE (pumpUntil ([&] { return bypass->getValue() > 0.5f; }, 2000)) << "Space did not switch the bypass on";
+
+    // Round to the start, and on to the next-preset button.
+    screen.typeKeys (keysAt, { "Tab", "Tab", "Tab" });
+    EXPECT_TRUE (pumpUntil ([&] { return ringed() == ">"; }, 2000)) << "rings on: " << ringed();
+    screen.typeKeys (keysAt, { "space" });
+    EXPECT_TRUE (pumpUntil ([&] { return ! thresholdText().startsWith ("-39.2"); }, 2000)) << "Space on > loaded no preset";
 
     parkPointer();
     closeEditor();

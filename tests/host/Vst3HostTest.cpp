@@ -27,7 +27,7 @@ TEST_F (HostedQuellor, Identity)
 
 // Hosts keep automation by these IDs in their projects (JUCE hashes the
 // parameter IDs): they must never move. The seven of 1.0 keep their places,
-// the bypass seventh; the key and the low-pass follow, then the program
+// the bypass seventh; the key and the low-pass follow it, then the program
 // change that JUCE adds for the factory presets.
 TEST_F (HostedQuellor, ParametersKeepTheirOrderAndIdsThenTheProgramChange)
 {
@@ -50,8 +50,12 @@ TEST_F (HostedQuellor, ParametersKeepTheirOrderAndIdsThenTheProgramChange)
     EXPECT_EQ (bypass, parameters[6]);
     EXPECT_EQ (bypass->getName (100), "Bypass");
     EXPECT_EQ (hostId (*bypass), "773352680");
-    EXPECT_EQ (parameters[7]->getName (100), "Key");
-    EXPECT_EQ (parameters[8]->getName (100), "SC Lowpass");
+
+    for (const auto& [index, name] : { std::pair (7, "Key"), std::pair (8, "SC Lowpass") })
+    {
+        EXPECT_EQ (parameters[index]->getName (100), name);
+        EXPECT_TRUE (parameters[index]->isAutomatable()) << name;
+    }
 
     auto* program = parameters.getLast();
     EXPECT_TRUE (isProgramChange (*program));
@@ -60,7 +64,7 @@ TEST_F (HostedQuellor, ParametersKeepTheirOrderAndIdsThenTheProgramChange)
 }
 
 // The host's program list is the factory table; choosing a program loads
-// that preset and leaves the host's bypass alone.
+// that preset and leaves the host's bypass and the key alone.
 TEST_F (HostedQuellor, ProgramsAreTheFactoryPresets)
 {
     const juce::StringArray factory { "Default", "Drums - Toms", "Drums - Tight Snare", "Drums - Kick Focus",
@@ -82,11 +86,13 @@ TEST_F (HostedQuellor, ProgramsAreTheFactoryPresets)
     };
 
     instance->getBypassParameter()->setValueNotifyingHost (1.0f);
+    parameters[7]->setValueNotifyingHost (1.0f); // the key: external
     instance->setCurrentProgram (3);
     EXPECT_EQ (texts(), "-38.0 dB, 0.10 ms, 60 ms, 120 ms, -80.0 dB, off");
     instance->setCurrentProgram (12);
     EXPECT_EQ (texts(), "-45.0 dB, 0.30 ms, 100 ms, 200 ms, -12.0 dB, 60 Hz");
     EXPECT_EQ (instance->getBypassParameter()->getValue(), 1.0f);
+    EXPECT_EQ (parameters[7]->getCurrentValueAsText(), "external");
 }
 
 TEST_F (HostedQuellor, ParameterTexts)

@@ -7,6 +7,7 @@
 #include "gui/TooltipLayer.h"
 #include "gui/BottomBar.h"
 #include "gui/HeaderBar.h"
+#include "gui/Knob.h"
 #include "gui/LookAndFeel.h"
 #include "gui/RoundToggle.h"
 #include "gui/ValueChip.h"
@@ -60,16 +61,25 @@ protected:
         content = editor->getChildComponent (0)->getChildComponent (1);
         tooltips = qo::test::findDescendant<qo::gui::TooltipLayer> (*editor);
         ASSERT_NE (tooltips, nullptr);
-        ASSERT_EQ (content->getNumChildComponents(), (int) std::size (children));
+
+        // Each knob puts the part of its shadow that falls outside its box just behind itself.
+        ownChildren.clear();
+        for (auto* c : content->getChildren())
+            if (dynamic_cast<qo::gui::Knob::ShadowOverhang*> (c) == nullptr)
+                ownChildren.push_back (c);
+
+        ASSERT_EQ (ownChildren.size(), std::size (children));
+        ASSERT_EQ (content->getNumChildComponents(), (int) std::size (children) + 6);
     }
 
-    juce::Component& child (size_t index) { return *content->getChildComponent ((int) index); }
+    juce::Component& child (size_t index) { return *ownChildren[index]; }
     juce::Rectangle<int> inWindow (juce::Component& c) { return editor->getLocalArea (&c, c.getLocalBounds()); }
 
     qo::test::TemporaryUserFolder userFolder; // no scale file: the base size
     qo::plugins::quellor::Plugin processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::Component* content = nullptr;
+    std::vector<juce::Component*> ownChildren;
     qo::gui::TooltipLayer* tooltips = nullptr;
 };
 
