@@ -69,7 +69,7 @@ protected:
                 ownChildren.push_back (c);
 
         ASSERT_EQ (ownChildren.size(), std::size (children));
-        ASSERT_EQ (content->getNumChildComponents(), (int) std::size (children) + 6);
+        ASSERT_EQ (content->getNumChildComponents(), (int) std::size (children) + 7); // seven knobs
     }
 
     juce::Component& child (size_t index) { return *ownChildren[index]; }
