@@ -316,6 +316,46 @@ void uiTickGateMoving (benchmark::State& state)
     state.counters["repaints_per_tick"] = benchmark::Counter ((double) displays.repaints(), benchmark::Counter::kAvgIterations);
 }
 
+// One tick and the paint of the activity view alone, at a pixel scale, while
+// both of its curves move: the gate's gain and the detector's level on bursts.
+void activityViewBothCurvesMoving (benchmark::State& state)
+{
+    Toolkit toolkit;
+    Processor processor;
+    setPlain (processor, "threshold", -30.0f);
+    processor.prepareToPlay (sampleRate, blockSize);
+    double now = 0.0;
+    qo::plugins::quellor::GateActivityView view (processor.gateGain, processor.getStateManager(), toolkit.theme, [&now] { return now; });
+    view.stopTimer();
+    view.setSize (412, 200);
+    RepaintCounter counter (view);
+    const auto scale = scaleOf (state);
+    auto image = imageFor (view, scale);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int b = 0; b < blocksPerTick; ++b, position += blockSize)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample (c, i, burst (position + i));
+            processor.processBlock (block, midi);
+        }
+        state.ResumeTiming();
+
+        now += tickMs;
+        view.timerCallback();
+        paint (view, image, scale);
+    }
+
+    state.counters["repaints_per_tick"] = benchmark::Counter ((double) counter.count, benchmark::Counter::kAvgIterations);
+}
+
 // Repaints the three displays ask for with a steady signal, once the
 // activity history is uniform: a gate held open (-12 dB sine) or closed
 // (-60 dB sine), threshold -40 dB.
@@ -364,4 +404,5 @@ BENCHMARK (meterSteadyTick)->Iterations (1000)->Unit (benchmark::kMicrosecond)->
 BENCHMARK (meterChangingTick)->Iterations (1000)->Unit (benchmark::kMicrosecond)->Repetitions (5);
 BENCHMARK (editorOpen)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Repetitions (5);
 BENCHMARK (uiTickGateMoving)->ArgName ("paint")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond)->Repetitions (5);
+BENCHMARK (activityViewBothCurvesMoving)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond)->Repetitions (5);
 BENCHMARK (steadySignalRepaints)->ArgName ("open")->Arg (0)->Arg (1)->Iterations (300)->Unit (benchmark::kMicrosecond)->Repetitions (5);

@@ -26,6 +26,12 @@ void drawPanel (juce::Graphics& g, const juce::Rectangle<float>& area, const The
 
 void drawCurveArea (juce::Graphics& g, const juce::Path& curve, const juce::Rectangle<float>& area, const Theme& theme)
 {
+    fillCurveArea (g, curve, area, theme);
+    strokeCurve (g, curve, theme);
+}
+
+void fillCurveArea (juce::Graphics& g, const juce::Path& curve, const juce::Rectangle<float>& area, const Theme& theme)
+{
     if (curve.isEmpty())
         return;
 
@@ -37,7 +43,10 @@ void drawCurveArea (juce::Graphics& g, const juce::Path& curve, const juce::Rect
     g.setGradientFill (juce::ColourGradient (theme.curveFillTop, area.getCentreX(), area.getY(),
                                              theme.curveFillBottom, area.getCentreX(), area.getBottom(), false));
     g.fillPath (fill);
+}
 
+void strokeCurve (juce::Graphics& g, const juce::Path& curve, const Theme& theme)
+{
     g.setColour (theme.curveLine);
     g.strokePath (curve, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }

@@ -2,8 +2,9 @@
 # Writes screenshots of the editor in a real window of a virtual X server, as
 # a host shows it: at 100 % and 200 %, with the gate open and closed, with the
 # preset panel open, with a tooltip showing, with the keyboard's ring on a
-# knob and on a header button, listening and with the key switched to a
-# key the host does not route. They go to docs/screenshots/
+# knob and on a header button, with the threshold dragged in the activity view
+# and while it learns, listening and with the key switched to a key the host
+# does not route. They go to docs/screenshots/
 # unless another folder is given:  bash scripts/screenshots.sh [folder]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,5 +17,5 @@ cmake --build "$build" --target qo_host_tests
 
 mkdir -p "$out"
 QO_SCREENSHOT_DIR="$out" xvfb-run -a -s "-screen 0 1600x1200x24" \
-    "$build/tests/qo_host_tests" --gtest_filter='EditorWindow.FollowsTheAudioAndThePointer:EditorWindow.DeleteTakesOnlyAPresetPickedSinceThePanelOpened:EditorWindow.TabReachesTheThresholdKnobAndAnArrowStepsIt:EditorWindow.TabReadsTheEditorInOrderAndSpacePresses:EditorWindow.ListenIsAClickAndEndsWithTheWindow:EditorWindow.AClickOnTheKeyIsOneUndoStep:EditorWindow.TabGoesFromTheKnobsToTheKeysColumn'
+    "$build/tests/qo_host_tests" --gtest_filter='EditorWindow.FollowsTheAudioAndThePointer:EditorWindow.DeleteTakesOnlyAPresetPickedSinceThePanelOpened:EditorWindow.TabReachesTheThresholdKnobAndAnArrowStepsIt:EditorWindow.TabReadsTheEditorInOrderAndSpacePresses:EditorWindow.TheThresholdLineIsDraggedInTheActivityView:EditorWindow.ListenIsAClickAndEndsWithTheWindow:EditorWindow.AClickOnTheKeyIsOneUndoStep:EditorWindow.TabGoesFromTheKnobsToTheKeysColumn'
 ls -1 "$out"/quellor-*.png

@@ -47,7 +47,7 @@ Editor::Editor (Processor& p)
     inMeter = std::make_unique<gui::LevelMeter> (p.inputMeter, theme, meterChannels, "in");
     outMeter = std::make_unique<gui::LevelMeter> (p.outputMeter, theme, meterChannels, texts::outputCaption);
 
-    activityView->getProperties().set (gui::tooltipProperty, "Gate-Aktivitaet: offen = hohe Flaeche, geschlossen = Linie unten");
+    activityView->getProperties().set (gui::tooltipProperty, GateActivityView::Texts::tooltip);
     inMeter->getProperties().set (gui::tooltipProperty, "Eingangspegel (Klick: Clip-Anzeige zuruecksetzen)");
     outMeter->getProperties().set (gui::tooltipProperty, "Ausgangspegel (Klick: Clip-Anzeige zuruecksetzen)");
 

@@ -136,6 +136,7 @@ float GainComputer::processAs (const Block& block, float* gainsDb, int numFrames
     auto lastDb = ChannelPair (lastGainDb);
     const auto resolution = ChannelPair (gainResolutionDb);
     auto lowest = 0.0f;
+    auto loudest = ChannelPair();
     auto levels = inputLevels;
     const auto [left, right, keyLeft, keyRight, heardLeft, heardRight] = block;
 
@@ -178,7 +179,9 @@ float GainComputer::processAs (const Block& block, float* gainsDb, int numFrames
                 heard = lp.process (heard);
         }
 
-        const auto detected = level.process (abs (heard).larger()).first();
+        const auto heardLevel = abs (heard).larger();
+        loudest = max (loudest, heardLevel);
+        const auto detected = level.process (heardLevel).first();
         const auto target = machine.step (threshold.isAbove (detected), threshold.isBelow (detected), smoother.getState(), range, hold);
         const auto gainDb = smoother.processSteady (ChannelPair (target));
         lowest = std::min (lowest, gainDb.first());
@@ -199,6 +202,7 @@ float GainComputer::processAs (const Block& block, float* gainsDb, int numFrames
     highPassFade = highPassMix;
     lowPassFade = lowPassMix;
     lastGainDb = lastDb.first();
+    detectorPeak = loudest.first();
     inputLevels = levels;
     return lowest;
 }

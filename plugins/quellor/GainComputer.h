@@ -47,6 +47,10 @@ public:
     // for it, where a pass of its own would cost a chain of sums.
     float process (const Block& block, float* gainsDb, int numFrames, ChannelPair::Levels& inputLevels) noexcept;
 
+    // The peak of what the detector heard over the last process call, linear:
+    // the input or the key, after the side-chain filters.
+    float getDetectorPeak() const noexcept { return detectorPeak; }
+
 private:
     // A switch of the key or of a filter fades what the detector hears; so
     // does the path that also hands it out. The others are each a steady
@@ -78,6 +82,7 @@ private:
     Fade key, highPassFade, lowPassFade;
     bool highPassWasOn = false, lowPassWasOn = false;
     float lastGainDb = 1.0e6f;
+    float detectorPeak = 0.0f;
 };
 
 } // namespace qo::plugins::quellor

@@ -2,6 +2,7 @@
 
 #include "GateParameters.h"
 #include "gui/PanelDrawing.h"
+#include "gui/TooltipLayer.h"
 #include "gui/qo_Typography.h"
 
 #include <cmath>
@@ -23,6 +24,16 @@ namespace
     constexpr double transportStoppedAfterMs = 500.0;
     // How close a level label may come to the threshold line before "thr" hides it.
     constexpr float labelClearance = 11.0f;
+    // How far from the threshold line a press still takes it.
+    constexpr float grabDistance = 4.0f;
+    // Shift drags the threshold ten times finer, as it turns a knob.
+    constexpr float fineDragFactor = 0.1f;
+    // Below the detector's own floor learning has heard nothing at all.
+    constexpr float silenceDb = -120.0f;
+    constexpr double noSignalNoticeMs = 2500.0;
+    // Learning listens this long and sets the threshold this far above the noise's peak.
+    constexpr double learnSeconds = 3.0;
+    constexpr float learnMarginDb = 6.0f;
 
     const std::atomic<float> noThreshold { 0.0f };
 
@@ -32,24 +43,69 @@ namespace
         return value != nullptr ? value : &noThreshold;
     }
 
+    juce::RangedAudioParameter* findThresholdParameter (core::StateManager& stateManager)
+    {
+        return stateManager.getValueTreeState().getParameter (GateParameters::threshold.id);
+    }
+
     // 0 dB at the top, the floor and below 2 pixels above the bottom.
     float levelToY (float levelDb, const juce::Rectangle<float>& plot) noexcept
     {
         return plot.getY() + (plot.getHeight() - 2.0f) * juce::jlimit (0.0f, 1.0f, levelDb / floorDb);
     }
+
+    // A linear peak as a history value: 0 at the floor and below (silence too), 1 at 0 dB.
+    float peakToValue (float peak) noexcept
+    {
+        return juce::jlimit (0.0f, 1.0f, 1.0f - juce::Decibels::gainToDecibels (peak, floorDb) / floorDb);
+    }
+
+    // The detector's level as a soft shade under a thin line, in the
+    // secondary text colour: it reads over the panel and over the gain's
+    // area alike, and stays below the white gain line.
+    void drawLevelTrace (juce::Graphics& g, const juce::Path& trace, const juce::Rectangle<float>& plot, const gui::Theme& theme)
+    {
+        auto shade = trace;
+        shade.lineTo (plot.getRight(), plot.getBottom());
+        shade.lineTo (plot.getX(), plot.getBottom());
+        shade.closeSubPath();
+        g.setColour (theme.textSecondary.withAlpha (0.16f));
+        g.fillPath (shade);
+
+        g.setColour (theme.textSecondary.withAlpha (0.6f));
+        g.strokePath (trace, juce::PathStrokeType (1.2f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
+    }
+
+    juce::String dbText (float db)
+    {
+        return juce::String (db, 1) + " dB";
+    }
 } // namespace
 
-GateActivityView::GateActivityView (GainTelemetry& gainSourceToUse, core::StateManager& stateManager, const gui::Theme& themeToUse,
+GateActivityView::GateActivityView (GainTelemetry& gainSourceToUse, core::StateManager& stateManagerToUse, const gui::Theme& themeToUse,
                                     Clock clockToUse)
     : gainSource (gainSourceToUse),
+      stateManager (stateManagerToUse),
       theme (themeToUse),
       shadow (theme.panelShadow),
-      thresholdSource (findThreshold (stateManager)),
+      thresholdSource (findThreshold (stateManagerToUse)),
+      thresholdParameter (findThresholdParameter (stateManagerToUse)),
       shownThreshold (thresholdSource->load()),
       clock (std::move (clockToUse)),
       lastTickMs (clock()),
       lastBlockMs (lastTickMs)
 {
+    // The timer shows changes from elsewhere; the view's own are shown at once.
+    if (thresholdParameter != nullptr)
+        thresholdAttachment = std::make_unique<juce::ParameterAttachment> (*thresholdParameter, [] (float) {}, nullptr);
+
+    learnButton.getProperties().set (gui::tooltipProperty, Texts::learnTooltip);
+    learnButton.setEnabled (thresholdParameter != nullptr);
+    learnButton.onClick = [this] { learning == Learning::listening ? stopLearning() : startLearning(); };
+    // Out of the Tab order, as the rest of the view; the view takes the keys while it learns.
+    learnButton.setWantsKeyboardFocus (false);
+    addAndMakeVisible (learnButton);
+
     startTimer (tickPeriodMs);
 }
 
@@ -60,13 +116,25 @@ GateActivityView::~GateActivityView()
 
 juce::String GateActivityView::getBadgeText() const
 {
-    return juce::String (shownThreshold, 1) + " dB";
+    return dbText (shownThreshold);
+}
+
+juce::String GateActivityView::getNoticeText() const
+{
+    switch (learning)
+    {
+        case Learning::listening:
+            return juce::String (Texts::listening) + " " + (learntPeak > 0.0f ? dbText (juce::Decibels::gainToDecibels (learntPeak)) : "...");
+        case Learning::foundNothing: return Texts::noSignal;
+        case Learning::idle: break;
+    }
+    return {};
 }
 
 void GateActivityView::timerCallback()
 {
     const auto threshold = thresholdSource->load();
-    if (std::abs (threshold - shownThreshold) > thresholdResolutionDb)
+    if (! draggingThreshold && std::abs (threshold - shownThreshold) > thresholdResolutionDb)
     {
         shownThreshold = threshold;
         repaint();
@@ -82,11 +150,20 @@ void GateActivityView::timerCallback()
         lastReadGainDb = reading->lowestDb;
         highest = reading->highestDb;
         lastBlockMs = now;
+        lastHeard = reading->detectorPeak;
+        heardSinceStep = std::max (heardSinceStep, reading->detectorPeak);
+        if (learning == Learning::listening)
+            learntPeak = std::max (learntPeak, reading->detectorPeak);
     }
     else if (now - lastBlockMs > transportStoppedAfterMs)
     {
         lastReadGainDb = 0.0f;
+        lastHeard = 0.0f; // the detector hears nothing
     }
+
+    if (learning != Learning::idle && now >= learningEndsMs)
+        learning == Learning::listening ? finishLearning() : stopLearning();
+    updateNotice();
 
     // An opening shorter than a tick lies between two readings of the lowest
     // gain: the curve rises at once to the highest gain reached, and falls as
@@ -97,19 +174,26 @@ void GateActivityView::timerCallback()
         gainEnvelopeDb = std::min (gainEnvelopeDb + riseDbPerSecond * dt, lastReadGainDb);
     const auto value = juce::jlimit (0.0f, 1.0f, 1.0f - gainEnvelopeDb / floorDb);
 
+    // Each step shows the loudest the detector heard since the step before;
+    // a step without a block in between keeps the last block's.
+    const auto level = peakToValue (heardSinceStep >= 0.0f ? heardSinceStep : lastHeard);
+
     auto stepsWritten = 0;
     stepAccumulator += dt;
     while (stepAccumulator >= historyStepSeconds)
     {
         stepAccumulator -= historyStepSeconds;
         history[(size_t) writeIndex] = value;
+        levelHistory[(size_t) writeIndex] = level;
         writeIndex = (writeIndex + 1) % historyLength;
         ++stepsWritten;
     }
+    if (stepsWritten > 0)
+        heardSinceStep = -1.0f;
 
     // After a change, keep scrolling until the steady value fills the picture:
     // counting ticks instead of steps would scroll on for 6.6 s instead of 4.
-    if (std::abs (value - lastShownValue) > valueResolution)
+    if (std::abs (value - lastShownValue) > valueResolution || std::abs (level - lastShownLevel) > valueResolution)
         idleSteps = 0;
     else if (stepsWritten == 0 || idleSteps >= historyLength)
         return;
@@ -117,6 +201,178 @@ void GateActivityView::timerCallback()
         idleSteps += stepsWritten;
 
     lastShownValue = value;
+    lastShownLevel = level;
+    repaint();
+}
+
+juce::Rectangle<float> GateActivityView::plotArea() const
+{
+    const auto inner = getLocalBounds().toFloat().reduced (12.0f);
+    return { 38.0f, 12.0f, std::max (0.0f, inner.getWidth() + 12.0f - 38.0f), std::max (0.0f, inner.getHeight()) };
+}
+
+juce::Rectangle<float> GateActivityView::badgeArea() const
+{
+    const auto plot = plotArea();
+    return { plot.getRight() - 68.0f, plot.getBottom() - 24.0f, 64.0f, 20.0f };
+}
+
+void GateActivityView::resized()
+{
+    // Left of the badge's caption.
+    const auto badge = badgeArea();
+    learnButton.setBounds (juce::roundToInt (badge.getX()) - 66 - 54, juce::roundToInt (badge.getY()), 48, 20);
+}
+
+bool GateActivityView::grabsThreshold (juce::Point<float> position) const
+{
+    if (thresholdParameter == nullptr)
+        return false;
+
+    const auto plot = plotArea();
+    const auto thresholdY = levelToY (juce::jlimit (floorDb, 0.0f, shownThreshold), plot);
+    const auto onLine = position.x >= plot.getX() && position.x <= plot.getRight() && std::abs (position.y - thresholdY) <= grabDistance;
+    return onLine || badgeArea().contains (position);
+}
+
+void GateActivityView::dragThresholdTo (float db)
+{
+    const auto legal = thresholdParameter->getNormalisableRange().snapToLegalValue (db);
+    thresholdAttachment->setValueAsPartOfGesture (legal);
+    shownThreshold = thresholdSource->load();
+    repaint();
+}
+
+void GateActivityView::mouseMove (const juce::MouseEvent& e)
+{
+    setMouseCursor (grabsThreshold (e.position) ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::NormalCursor);
+}
+
+void GateActivityView::mouseDown (const juce::MouseEvent& e)
+{
+    // The gesture starts with the first move, so a double-click makes none of its own.
+    draggingThreshold = false;
+    pressedOnThreshold = grabsThreshold (e.position) && ! e.mods.isPopupMenu();
+    if (! pressedOnThreshold)
+        return;
+
+    dragFine = e.mods.isShiftDown();
+    dragAnchorDb = thresholdSource->load();
+    dragAnchorY = lastDragY = e.position.y;
+}
+
+void GateActivityView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! pressedOnThreshold)
+        return;
+
+    if (! draggingThreshold)
+    {
+        if (juce::approximatelyEqual (e.position.y, dragAnchorY))
+            return;
+
+        stopLearning(); // the user sets it by hand after all
+        draggingThreshold = true;
+        stateManager.beginUndoTransaction();
+        thresholdAttachment->beginGesture();
+    }
+
+    // A new scale measured from the press would jump, so the drag starts
+    // afresh from the last event when Shift changes.
+    if (e.mods.isShiftDown() != dragFine)
+    {
+        dragFine = e.mods.isShiftDown();
+        dragAnchorDb = thresholdSource->load();
+        dragAnchorY = lastDragY;
+    }
+
+    lastDragY = e.position.y;
+    const auto dbPerPixel = -floorDb / (plotArea().getHeight() - 2.0f) * (dragFine ? fineDragFactor : 1.0f);
+    dragThresholdTo (juce::jlimit (floorDb, 0.0f, dragAnchorDb - (e.position.y - dragAnchorY) * dbPerPixel));
+}
+
+void GateActivityView::mouseUp (const juce::MouseEvent&)
+{
+    if (! draggingThreshold)
+        return;
+
+    draggingThreshold = false;
+    thresholdAttachment->endGesture();
+}
+
+void GateActivityView::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (! grabsThreshold (e.position))
+        return;
+
+    stopLearning();
+    stateManager.beginUndoTransaction();
+    thresholdAttachment->setValueAsCompleteGesture (thresholdParameter->convertFrom0to1 (thresholdParameter->getDefaultValue()));
+    shownThreshold = thresholdSource->load();
+    repaint();
+}
+
+bool GateActivityView::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey || learning != Learning::listening)
+        return false;
+
+    stopLearning();
+    return true;
+}
+
+void GateActivityView::startLearning()
+{
+    learning = Learning::listening;
+    learningEndsMs = clock() + learnSeconds * 1000.0;
+    learntPeak = 0.0f;
+    learnButton.setToggleState (true, juce::dontSendNotification);
+    // For Escape.
+    setWantsKeyboardFocus (true);
+    grabKeyboardFocus();
+    updateNotice();
+}
+
+void GateActivityView::stopLearning()
+{
+    learning = Learning::idle;
+    learnButton.setToggleState (false, juce::dontSendNotification);
+    letGoOfTheKeys();
+    updateNotice();
+}
+
+void GateActivityView::letGoOfTheKeys()
+{
+    setWantsKeyboardFocus (false);
+    if (hasKeyboardFocus (false))
+        giveAwayKeyboardFocus();
+}
+
+void GateActivityView::finishLearning()
+{
+    const auto peakDb = juce::Decibels::gainToDecibels (learntPeak, silenceDb - 1.0f);
+    if (peakDb < silenceDb)
+    {
+        learning = Learning::foundNothing;
+        learningEndsMs = clock() + noSignalNoticeMs;
+        learnButton.setToggleState (false, juce::dontSendNotification);
+        letGoOfTheKeys();
+        return;
+    }
+
+    stopLearning();
+    const auto& range = thresholdParameter->getNormalisableRange();
+    stateManager.beginUndoTransaction();
+    thresholdAttachment->setValueAsCompleteGesture (range.snapToLegalValue (range.getRange().clipValue (peakDb + learnMarginDb)));
+}
+
+void GateActivityView::updateNotice()
+{
+    const auto notice = getNoticeText();
+    if (notice == shownNotice)
+        return;
+
+    shownNotice = notice;
     repaint();
 }
 
@@ -127,22 +383,31 @@ void GateActivityView::paint (juce::Graphics& g)
     gui::drawPanel (g, { 0.0f, 0.0f, width, height }, theme, &shadow);
 
     const juce::Rectangle<float> inner (12.0f, 12.0f, std::max (0.0f, width - 24.0f), std::max (0.0f, height - 24.0f));
-    const juce::Rectangle<float> plot (38.0f, 12.0f, std::max (0.0f, inner.getWidth() + 12.0f - 38.0f), inner.getHeight());
+    const auto plot = plotArea();
     const auto thresholdY = levelToY (juce::jlimit (floorDb, 0.0f, shownThreshold), plot);
 
-    juce::Path curve;
-    for (int i = 0; i < historyLength; ++i)
+    const auto curveThrough = [&] (const std::array<float, historyLength>& values)
     {
-        const auto value = history[(size_t) ((writeIndex + i) % historyLength)];
-        const juce::Point<float> point (plot.getX() + (float) i * plot.getWidth() / (float) (historyLength - 1),
-                                        levelToY ((1.0f - value) * floorDb, plot));
-        if (i == 0)
-            curve.startNewSubPath (point);
-        else
-            curve.lineTo (point);
-    }
-    gui::drawCurveArea (g, curve, plot, theme);
+        juce::Path curve;
+        for (int i = 0; i < historyLength; ++i)
+        {
+            const auto value = values[(size_t) ((writeIndex + i) % historyLength)];
+            const juce::Point<float> point (plot.getX() + (float) i * plot.getWidth() / (float) (historyLength - 1),
+                                            levelToY ((1.0f - value) * floorDb, plot));
+            if (i == 0)
+                curve.startNewSubPath (point);
+            else
+                curve.lineTo (point);
+        }
+        return curve;
+    };
 
+    // The detector's level lies over the gain's area and under its line,
+    // quieter than both.
+    const auto gainCurve = curveThrough (history);
+    gui::fillCurveArea (g, gainCurve, plot, theme);
+    drawLevelTrace (g, curveThrough (levelHistory), plot, theme);
+    gui::strokeCurve (g, gainCurve, theme);
     // Labels sit in the gap left of the plot.
     const auto drawLabel = [&] (const juce::String& text, float y)
     {
@@ -178,6 +443,20 @@ void GateActivityView::paint (juce::Graphics& g)
     g.setColour (theme.textSecondary);
     g.setFont (gui::bodyFont (9.5f));
     g.drawText ("threshold", juce::Rectangle<int> ((int) bx - 66, (int) by, 60, 20), juce::Justification::centredRight, true);
+
+    // What learning found, in a badge of its own at the plot's upper left.
+    if (shownNotice.isNotEmpty())
+    {
+        g.setFont (gui::bodyFont (10.5f));
+        const auto textWidth = juce::GlyphArrangement::getStringWidth (g.getCurrentFont(), shownNotice);
+        const juce::Rectangle<float> notice (plot.getX() + 6.0f, plot.getY() + 6.0f, std::ceil (textWidth) + 20.0f, 20.0f);
+        g.setColour (theme.surface);
+        g.fillRoundedRectangle (notice, 10.0f);
+        g.setColour (theme.accent);
+        g.drawRoundedRectangle (notice.reduced (0.5f), 10.0f, 1.0f);
+        g.setColour (theme.textPrimary);
+        g.drawText (shownNotice, notice, juce::Justification::centred, true);
+    }
 }
 
 } // namespace qo::plugins::quellor

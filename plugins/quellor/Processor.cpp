@@ -198,7 +198,7 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     // What leaves the plug-in, bypassed or not.
     outputLevels.addFrames (left, right, numSamples);
 
-    gateGain.publish (lowestGainDb, highestGainDb);
+    gateGain.publish (lowestGainDb, highestGainDb, gainComputer.getDetectorPeak());
     for (int c = 0; c < numChannels; ++c)
     {
         inputMeter.raise (c, inputLevels.peak (c), inputLevels.sumOfSquares (c), numSamples);

@@ -163,17 +163,21 @@ namespace
             view.stopTimer();
         }
 
-        template <typename GainAt>
-        void run (double seconds, GainAt gainAt)
+        // The detector's level in dBFS over time; silence by default.
+        template <typename GainAt, typename LevelAt = float (*) (double)>
+        void run (double seconds, GainAt gainAt, LevelAt levelAt = [] (double) { return -200.0f; })
         {
             for (double t = 0.0; t < seconds; t += tickMs * 0.001)
             {
                 const auto gainDb = gainAt (t);
-                gain.publish (gainDb, gainDb);
+                gain.publish (gainDb, gainDb, std::pow (10.0f, levelAt (t) / 20.0f));
+                elapsed += tickMs * 0.001;
                 now += tickMs;
                 view.timerCallback();
             }
         }
+
+        double elapsed = 0.0;
 
         plugins::quellor::GainTelemetry gain;
         double now = 0.0;
@@ -533,6 +537,63 @@ namespace
             bench.run (4.0, constant (-80.0f));
             bench.run (0.15, constant (0.0f));
             sheet.add ("threshold 0 dB; opening for 0.15 s", bench.stage);
+        }
+
+        // Hits over a noise floor at about -55 dBFS, as the detector hears
+        // them, and the gate's gain that follows them.
+        const auto hitLevel = [] (double t)
+        {
+            const auto inHit = std::fmod (t, 0.5);
+            const auto noise = -55.0f + 3.0f * (float) std::sin (t * 37.0);
+            return inHit < 0.12 ? juce::jmax (noise, -8.0f - 60.0f * (float) inHit) : noise;
+        };
+        const auto hitGain = [] (double t) { return std::fmod (t, 0.5) < 0.2 ? 0.0f : -80.0f; };
+
+        {
+            setPlain (state, "threshold", -40.0f);
+            ViewBench bench (kit, state);
+            bench.run (4.5, hitGain, hitLevel);
+            sheet.add ("detector level: hits over -55 dBFS noise, threshold -40", bench.stage);
+        }
+
+        {
+            setPlain (state, "threshold", -40.0f);
+            ViewBench bench (kit, state);
+            bench.run (4.5, constant (-80.0f), [] (double) { return -20.0f; });
+            sheet.add ("a steady -20 dBFS tone, gate closed", bench.stage);
+        }
+
+        {
+            setPlain (state, "threshold", -40.0f);
+            ViewBench bench (kit, state);
+            bench.run (4.5, hitGain, hitLevel);
+            // Pressed on the threshold line, dragged 40 px up.
+            const juce::Point<float> onTheLine (200.0f, 12.0f + 174.0f * 0.5f);
+            bench.view.mouseMove (mouseEvent (bench.view, onTheLine, onTheLine, {}));
+            bench.view.mouseDown (mouseEvent (bench.view, onTheLine, onTheLine));
+            bench.view.mouseDrag (mouseEvent (bench.view, onTheLine.translated (0.0f, -40.0f), onTheLine));
+            sheet.add ("threshold dragged from -40 dB 40 px up", bench.stage);
+            bench.view.mouseUp (mouseEvent (bench.view, onTheLine.translated (0.0f, -40.0f), onTheLine, {}));
+        }
+
+        {
+            setPlain (state, "threshold", -40.0f);
+            ViewBench bench (kit, state);
+            bench.run (3.0, constant (-80.0f), [] (double t) { return -58.0f + 4.0f * (float) std::sin (t * 23.0); });
+            click (*bench.view.getChildComponent (0));
+            bench.run (1.5, constant (-80.0f), [] (double t) { return -58.0f + 4.0f * (float) std::sin (t * 23.0); });
+            sheet.add ("learning: listening to the noise", bench.stage);
+            bench.run (2.0, constant (-80.0f), [] (double t) { return -58.0f + 4.0f * (float) std::sin (t * 23.0); });
+            sheet.add ("learnt: threshold 6 dB over the noise's peak", bench.stage);
+        }
+
+        {
+            setPlain (state, "threshold", -40.0f);
+            ViewBench bench (kit, state);
+            bench.run (1.0, constant (-80.0f));
+            click (*bench.view.getChildComponent (0));
+            bench.run (3.2, constant (-80.0f));
+            sheet.add ("learning heard no signal", bench.stage);
         }
 
         sheet.write (folder);

@@ -28,6 +28,7 @@ constexpr juce::uint32 panel = 0xffc9d3e8;
 constexpr juce::uint32 surface = 0xfff2f5fa;
 constexpr juce::uint32 curveFillTop = 0xff8496ca;
 constexpr juce::uint32 curveFillBottom = 0xff7b8fc5;
+constexpr juce::uint32 textSecondary = 0xff44506b;
 constexpr juce::uint32 accent = 0xff5f7a1e;
 
 // The activity view's plot, in window coordinates at 100 %.
@@ -254,6 +255,12 @@ protected:
         return juce::Colour (curveFillTop).interpolatedWith (juce::Colour (curveFillBottom), proportion);
     }
 
+    // The gain's fill under the soft shade of a detector level above y.
+    static juce::Colour shadedCurveFillAt (int y)
+    {
+        return curveFillAt (y).overlaidWith (juce::Colour (textSecondary).withAlpha (0.16f));
+    }
+
     // Runs the host's message loop, which carries the plug-in's own events and
     // timers too, while audio keeps flowing in real time like a running transport.
     void pumpFor (int milliseconds)
@@ -438,13 +445,14 @@ TEST_F (EditorWindow, FollowsTheAudioAndThePointer)
         ASSERT_TRUE (openEditor()) << "the editor's window never showed";
         ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (factor).empty(); })) << layoutMismatches (factor);
 
-        // Silence, then a burst far above the threshold: the newest part of the curve fills the plot.
+        // Silence, then a burst far above the threshold: the newest part of the
+        // curve fills the plot, and the detector's level, near the top, shades it.
         loud = false;
         pumpFor (1500);
         loud = true;
         pumpFor (1500);
-        EXPECT_TRUE (near (activityAt (factor), curveFillAt (145), 4))
-            << "open gate shows " << hex (activityAt (factor)) << ", curve fill is " << hex (curveFillAt (145));
+        EXPECT_TRUE (near (activityAt (factor), shadedCurveFillAt (145), 4))
+            << "open gate shows " << hex (activityAt (factor)) << ", shaded curve fill is " << hex (shadedCurveFillAt (145));
         screenshot ("gate-open", factor);
 
         loud = false;
@@ -774,6 +782,85 @@ TEST_F (EditorWindow, TabGoesFromTheKnobsToTheKeysColumn)
 
     parkPointer();
     closeEditor();
+}
+
+// The threshold set in the activity view, as a user drags it: a press on the
+// line at -40 dB and 40 pixels up (at 100 %) moves it by the view's scale of
+// 80 dB over 174 pixels, to about -21.6 dB, in one gesture the host sees and
+// one undo step; with Shift the same drag moves it a tenth as far; a
+// double-click on the line puts back the default.
+TEST_F (EditorWindow, TheThresholdLineIsDraggedInTheActivityView)
+{
+    for (const auto& scale : scales)
+    {
+        SCOPED_TRACE (scale.name);
+        const auto factor = scale.factor;
+        setScaleFile (scale.scaleFile);
+        ASSERT_TRUE (openEditor()) << "the editor's window never showed";
+        ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (factor).empty(); })) << layoutMismatches (factor);
+
+        auto* const threshold = hostedParameter ("Threshold");
+        ASSERT_NE (threshold, nullptr);
+        const auto thresholdDb = [threshold] { return -80.0f + 80.0f * threshold->getValue(); };
+        threshold->setValueNotifyingHost (0.5f); // the default, whatever the last scale's round left
+        pumpFor (100);
+        ASSERT_NEAR (thresholdDb(), -40.0f, 0.005f);
+
+        struct Gestures final : juce::AudioProcessorParameter::Listener
+        {
+            int begun = 0, ended = 0;
+            void parameterValueChanged (int, float) override {}
+            void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
+        } gestures;
+        threshold->addListener (&gestures);
+
+        // The view's plot starts at window y 80 and spans 174 pixels for 80 dB.
+        const auto lineAt = [] (float db) { return juce::roundToInt (80.0f + 174.0f * db / -80.0f); };
+        const auto onTheLine = onScreen ({ 200, lineAt (-40.0f) }, factor);
+        const auto fortyUp = onTheLine - juce::Point<int> (0, 40 * factor);
+
+        screen.drag (onTheLine, fortyUp);
+        pumpFor (300);
+        EXPECT_NEAR (thresholdDb(), -21.6f, 0.05f);
+        EXPECT_EQ (gestures.begun, 1);
+        EXPECT_EQ (gestures.ended, 1);
+        screenshot ("threshold-dragged", factor);
+
+        pumpFor (700); // the header enables its undo button on its next refresh
+        screen.click (onScreen ({ 448, 28 }, factor)); // the header's undo button
+        pumpFor (300);
+        EXPECT_NEAR (thresholdDb(), -40.0f, 0.005f) << "one undo step";
+
+        screen.drag (onTheLine, fortyUp, true);
+        pumpFor (300);
+        EXPECT_NEAR (thresholdDb(), -40.0f + 18.4f / 10.0f, 0.05f) << "Shift: a tenth";
+
+        const auto onTheMovedLine = onScreen ({ 200, lineAt (thresholdDb()) }, factor);
+        screen.click (onTheMovedLine);
+        screen.click (onTheMovedLine);
+        pumpFor (300);
+        EXPECT_NEAR (thresholdDb(), -40.0f, 0.005f) << "a double-click puts back the default";
+
+        // Learn on the burst (peak -6 dBFS): Escape stops it and changes
+        // nothing; left alone it sets the peak + 6 dB, up to 0 dB.
+        const auto learn = onScreen ({ 151, 242 }, factor); // left of the badge, which keeps to the view's right edge
+        loud = true;
+        screen.click (learn);
+        pumpFor (1000);
+        screenshot ("learning", factor);
+        screen.typeKeys (learn, { "Escape" });
+        pumpFor (3000);
+        EXPECT_NEAR (thresholdDb(), -40.0f, 0.005f) << "Escape while learning changed the threshold";
+
+        screen.click (learn);
+        pumpFor (3500);
+        EXPECT_NEAR (thresholdDb(), 0.0f, 0.05f) << "learnt from a -6 dBFS burst";
+        loud = false;
+
+        threshold->removeListener (&gestures);
+        parkPointer();
+        closeEditor();
+    }
 }
 
 // The header says "default" when no preset is current, and the editor takes

@@ -184,6 +184,44 @@ void XScreen::click (juce::Point<int> screenPosition)
     XSync (asDisplay (display), False);
 }
 
+void XScreen::drag (juce::Point<int> from, juce::Point<int> to, bool shift)
+{
+    if (display == nullptr)
+        return;
+
+    auto* d = asDisplay (display);
+    const auto root = DefaultRootWindow (d);
+    movePointer (from);
+    const auto window = deepestWindowAt (from);
+    const auto keyMask = shift ? static_cast<unsigned int> (ShiftMask) : 0u;
+    auto time = serverTime();
+    sendButton (true, Button1, window, from, time, keyMask);
+
+    constexpr int steps = 8;
+    for (int i = 1; i <= steps; ++i)
+    {
+        const auto at = from + (to - from) * i / steps;
+        XEvent event {};
+        auto& motion = event.xmotion;
+        motion.type = MotionNotify;
+        motion.display = d;
+        motion.window = window;
+        motion.root = root;
+        motion.time = time += 15;
+        motion.x_root = at.x;
+        motion.y_root = at.y;
+        motion.state = static_cast<unsigned int> (Button1Mask) | keyMask;
+        motion.same_screen = True;
+
+        Window child = 0;
+        XTranslateCoordinates (d, root, window, at.x, at.y, &motion.x, &motion.y, &child);
+        XSendEvent (d, window, True, PointerMotionMask | ButtonMotionMask, &event);
+    }
+
+    sendButton (false, Button1, window, to, time + 15, keyMask);
+    XSync (d, False);
+}
+
 void XScreen::scrollDown (juce::Point<int> screenPosition, int notches)
 {
     if (display == nullptr)
@@ -248,7 +286,8 @@ unsigned long XScreen::serverTime() const
     return event.xproperty.time;
 }
 
-void XScreen::sendButton (bool press, unsigned int buttonNumber, unsigned long window, juce::Point<int> screenPosition, unsigned long time)
+void XScreen::sendButton (bool press, unsigned int buttonNumber, unsigned long window, juce::Point<int> screenPosition, unsigned long time,
+                          unsigned int keyMask)
 {
     auto* d = asDisplay (display);
     const auto root = DefaultRootWindow (d);
@@ -263,7 +302,7 @@ void XScreen::sendButton (bool press, unsigned int buttonNumber, unsigned long w
     button.time = time;
     button.x_root = screenPosition.x;
     button.y_root = screenPosition.y;
-    button.state = press || buttonNumber != Button1 ? 0u : static_cast<unsigned int> (Button1Mask);
+    button.state = (press || buttonNumber != Button1 ? 0u : static_cast<unsigned int> (Button1Mask)) | keyMask;
     button.button = buttonNumber;
     button.same_screen = True;
 

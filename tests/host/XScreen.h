@@ -30,6 +30,11 @@ public:
     // pointer: without the XTest extension the server cannot fake a button.
     void click (juce::Point<int> screenPosition);
 
+    // A press at one position, the pointer moved in steps to another with the
+    // left button (and Shift) held, and the release there, all sent to the
+    // window under the press, as a drag arrives from the server.
+    void drag (juce::Point<int> from, juce::Point<int> to, bool shift = false);
+
     // Notches of the mouse wheel towards the user, sent as X sends them: as
     // presses and releases of button 5.
     void scrollDown (juce::Point<int> screenPosition, int notches);
@@ -40,7 +45,8 @@ public:
 
 private:
     unsigned long serverTime() const;
-    void sendButton (bool press, unsigned int button, unsigned long window, juce::Point<int> screenPosition, unsigned long time);
+    void sendButton (bool press, unsigned int button, unsigned long window, juce::Point<int> screenPosition, unsigned long time,
+                     unsigned int keyMask = 0);
 
     void* display = nullptr;
     unsigned long clockWindow = 0;

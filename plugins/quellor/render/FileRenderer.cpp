@@ -214,7 +214,7 @@ std::variant<GateTrace, RenderFailure> FileRenderer::render (Processor& processo
             const auto inputPeak = juce::jmax (processor.inputMeter.read (0).peak, processor.inputMeter.read (1).peak);
             const auto peak = keyChannels > 0 ? keyPeak : inputPeak;
             trace.inputPeakDb.push_back (juce::Decibels::gainToDecibels (peak, -200.0f));
-            trace.gainDb.push_back (processor.gateGain.read().value_or (GainTelemetry::Span { 0.0f, 0.0f }).lowestDb);
+            trace.gainDb.push_back (processor.gateGain.read().value_or (GainTelemetry::Span { 0.0f, 0.0f, 0.0f }).lowestDb);
         }
 
         // Only the part that lands inside the output's length is written.

@@ -30,7 +30,7 @@ struct Child
 
 // The content's children in the order the editor adds them.
 const Child children[] = {
-    { "activity view", { 16, 12, 311, 200 }, "Gate-Aktivitaet: offen = hohe Flaeche, geschlossen = Linie unten" },
+    { "activity view", { 16, 12, 311, 200 }, "Gate-Aktivitaet: Flaeche = Gain (hoch = offen), dunkle Kurve = Detektorpegel; thr-Linie ziehen, Shift fein" },
     { "input meter", { 347, 12, 44, 215 }, "Eingangspegel (Klick: Clip-Anzeige zuruecksetzen)" },
     { "output meter", { 399, 12, 44, 215 }, "Ausgangspegel (Klick: Clip-Anzeige zuruecksetzen)" },
     { "gate label", { 16, 233, 528, 16 }, "" },

@@ -1,9 +1,14 @@
+#include "gui/LookAndFeel.h"
 #include "gui/qo_Typography.h"
+#include "tests/gui/OnScreen.h"
 #include "plugins/quellor/GateActivityView.h"
 #include "plugins/quellor/Processor.h"
+#include "tests/core/MessagePump.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -44,6 +49,7 @@ struct Rig
     juce::SharedResourcePointer<qo::gui::TypefaceCache> typefaces;
     Processor processor;
     double nowMs = 50000.0;
+    float heardPeak = 0.0f; // what the detector hears, published with each gain
     std::unique_ptr<GateActivityView> view;
     RepaintProbe* repaints = nullptr;
 
@@ -71,7 +77,7 @@ struct Rig
     void tick (std::optional<float> gainDb, double ms = tickMs, std::optional<float> highestDb = {})
     {
         if (gainDb)
-            processor.gateGain.publish (*gainDb, highestDb.value_or (*gainDb));
+            processor.gateGain.publish (*gainDb, highestDb.value_or (*gainDb), heardPeak);
         nowMs += ms;
         view->timerCallback();
     }
@@ -83,7 +89,62 @@ struct Rig
     }
 
     juce::Image render (float scale = 1.0f) const { return view->createComponentSnapshot (view->getLocalBounds(), true, scale); }
+
+    float threshold() { return processor.getStateManager().getParameter ("threshold").convertFrom0to1 (processor.getStateManager().getParameter ("threshold").getValue()); }
+
+    // Blocks of a signal through the real gate, with a tick after every 33 ms of them.
+    template <typename Signal>
+    void play (double seconds, Signal signal)
+    {
+        constexpr double sampleRate = 48000.0;
+        constexpr int blockSize = 528; // three a tick
+        if (! prepared)
+            processor.prepareToPlay (sampleRate, blockSize);
+        prepared = true;
+
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        for (double t = 0.0; t < seconds; t += tickMs * 0.001)
+        {
+            for (int b = 0; b < 3; ++b, played += blockSize)
+            {
+                for (int i = 0; i < blockSize; ++i)
+                    for (int c = 0; c < 2; ++c)
+                        block.setSample (c, i, signal (played + i));
+                processor.processBlock (block, midi);
+            }
+            tick (std::nullopt);
+        }
+    }
+
+    bool prepared = false;
+    int played = 0;
 };
+
+// At 48 kHz a 1 kHz sine puts a sample on each crest: its peak is exact.
+auto toneAt (float db)
+{
+    return [gain = juce::Decibels::decibelsToGain (db)] (int sample)
+    { return gain * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (sample % 48) / 48000.0); };
+}
+
+// The row of a column where two pictures differ most, where a line was
+// drawn into one of them; -1 where they hardly differ at all.
+int mostDifferentRow (const juce::Image& a, const juce::Image& b, int x)
+{
+    auto most = -1, largest = 12;
+    for (int y = 0; y < a.getHeight(); ++y)
+    {
+        const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+        const auto difference = std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue());
+        if (difference > largest)
+        {
+            largest = difference;
+            most = y;
+        }
+    }
+    return most;
+}
 
 // The curve's fill is clearly bluer than the panel, the level lines and the
 // white curve line over it.
@@ -414,5 +475,199 @@ TEST (GateActivityView, NoBlockForHalfASecondShowsOpen)
         EXPECT_GT (rig.repaints->requests, 0);
         rig.ticksFor (0.3, std::nullopt); // 0.25 s to rise from -80 dB
         EXPECT_NEAR ((float) firstFillRow (rig.render(), newestColumn), levelY (0.0f) + 1.0f, 1.0f);
+    }
+}
+
+// The detector's level drawn on the view's own scale: a -20 dBFS tone at the
+// -20 dB line, a -60 dBFS one at the -60 dB line, silence at the bottom where
+// nothing shows it, at both pixel scales. The gate stays closed (threshold
+// 0 dB), so the trace alone tells the pictures apart.
+TEST (GateActivityView, TraceShowsWhatTheDetectorHears)
+{
+    struct Row
+    {
+        const char* name;
+        float toneDb; // -inf: silence
+        float scale;
+    };
+
+    constexpr auto silence = -std::numeric_limits<float>::infinity();
+    const Row rows[] = {
+        { "-20 dBFS tone", -20.0f, 1.0f },
+        { "-60 dBFS tone", -60.0f, 1.0f },
+        { "-20 dBFS tone at 200 %", -20.0f, 2.0f },
+        { "silence", silence, 1.0f },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        Rig rig (0.0f);
+        const auto before = rig.render (row.scale);
+        rig.play (5.0, toneAt (row.toneDb));
+        const auto after = rig.render (row.scale);
+
+        for (const auto x : { plotLeft + 20, midColumn, newestColumn - 4 })
+        {
+            const auto line = mostDifferentRow (before, after, (int) ((float) x * row.scale));
+            if (row.toneDb == silence)
+                EXPECT_EQ (line, -1) << "column " << x;
+            else
+                EXPECT_NEAR ((float) line, levelY (row.toneDb) * row.scale, row.scale) << "column " << x;
+        }
+    }
+}
+
+// The detector's level counts for the repaints as the gain does: a steady
+// level stops them once it fills the picture, a level alone starts them.
+TEST (GateActivityView, ASteadyLevelStopsRepaintingOnceThePictureIsUniform)
+{
+    struct Row
+    {
+        const char* name;
+        float gainDb, heardPeak;
+    };
+
+    const Row rows[] = {
+        { "closed, hearing noise at -40 dBFS", -80.0f, 0.01f },
+        { "open, hearing a tone at -20 dBFS", 0.0f, 0.1f },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        Rig rig;
+        rig.heardPeak = row.heardPeak;
+        const auto startMs = rig.nowMs;
+        auto lastRepaintSeconds = -1.0;
+        for (int i = 0; i < 400; ++i) // 13 s
+        {
+            const auto before = rig.repaints->requests;
+            rig.tick (row.gainDb);
+            if (rig.repaints->requests != before)
+                lastRepaintSeconds = (rig.nowMs - startMs) * 0.001;
+        }
+
+        EXPECT_GE (lastRepaintSeconds, 4.0);
+        EXPECT_LE (lastRepaintSeconds, 4.1);
+    }
+}
+
+// Learn, as a user meets it in a window: a click on "learn", a few seconds of
+// noise only, and the threshold lands 6 dB above the noise's peak as one undo
+// step; Escape or a second click cancels; silence changes nothing. The
+// noise's peak is known: quiet noise with a crest at -46 dBFS now and then.
+TEST (GateActivityView, LearnSetsTheThresholdAboveTheNoise)
+{
+    const auto noise = [] (int sample)
+    {
+        const auto hash = (unsigned) sample * 2654435761u;
+        const auto quiet = 0.002f * ((float) (hash >> 8) / (float) (1u << 24) * 2.0f - 1.0f);
+        return sample % 4801 == 100 ? juce::Decibels::decibelsToGain (-46.0f) : quiet;
+    };
+    const auto silent = [] (int) { return 0.0f; };
+
+    enum class Stop { none, escape, secondClick };
+    struct Row
+    {
+        const char* name;
+        bool noisy;
+        Stop stop;
+        float thresholdAfter;
+        const char* noticeWhileLearning;
+        const char* noticeAfter;
+    };
+
+    const Row rows[] = {
+        { "noise", true, Stop::none, -40.0f, "learning, noise peak -46.0 dB", "" },
+        { "noise, Escape", true, Stop::escape, -30.0f, "learning, noise peak -46.0 dB", "" },
+        { "noise, a second click", true, Stop::secondClick, -30.0f, "learning, noise peak -46.0 dB", "" },
+        { "silence", false, Stop::none, -30.0f, "learning, noise peak ...", "no signal: threshold unchanged" },
+    };
+
+    qo::gui::LookAndFeel lookAndFeel (theme);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        Rig rig (-30.0f);
+        rig.view->setLookAndFeel (&lookAndFeel);
+        OnScreen screen (*rig.view);
+        auto& state = rig.processor.getStateManager();
+        const auto learn = rig.view->getChildComponent (0)->getBounds().getCentre().toFloat();
+
+        screen.click (learn);
+        qo::test::pumpMessages();
+        rig.play (1.0, row.noisy ? noise : silent);
+        EXPECT_EQ (rig.view->getNoticeText(), juce::String (row.noticeWhileLearning));
+        EXPECT_EQ (rig.threshold(), -30.0f) << "nothing changes while it learns";
+
+        if (row.stop == Stop::escape)
+            rig.view->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        if (row.stop == Stop::secondClick)
+        {
+            screen.click (learn);
+            qo::test::pumpMessages();
+        }
+
+        rig.play (2.5, row.noisy ? noise : silent);
+        EXPECT_NEAR (rig.threshold(), row.thresholdAfter, 0.005f);
+        EXPECT_EQ (rig.view->getNoticeText(), juce::String (row.noticeAfter));
+
+        if (row.thresholdAfter != -30.0f)
+        {
+            EXPECT_TRUE (state.undo());
+            EXPECT_NEAR (rig.threshold(), -30.0f, 0.005f) << "one undo step";
+        }
+        else
+        {
+            EXPECT_FALSE (state.canUndo()) << "nothing to undo";
+        }
+
+        rig.view->setLookAndFeel (nullptr);
+    }
+}
+
+// Learning clamps to the threshold's range: noise louder than -6 dBFS sets 0 dB.
+TEST (GateActivityView, LearnStaysWithinTheThresholdsRange)
+{
+    qo::gui::LookAndFeel lookAndFeel (theme);
+    Rig rig (-30.0f);
+    rig.view->setLookAndFeel (&lookAndFeel);
+    OnScreen screen (*rig.view);
+    screen.click (rig.view->getChildComponent (0)->getBounds().getCentre().toFloat());
+    qo::test::pumpMessages();
+    rig.play (3.5, [] (int sample) { return sample % 2 == 0 ? 0.9f : -0.9f; });
+    EXPECT_EQ (rig.threshold(), 0.0f);
+    rig.view->setLookAndFeel (nullptr);
+}
+
+// On hover the pointer shows where the threshold can be dragged: on its line,
+// within a few pixels, and on its badge.
+TEST (GateActivityView, ThePointerShowsWhereTheThresholdCanBeDragged)
+{
+    struct Row
+    {
+        const char* name;
+        juce::Point<float> at;
+        bool draggable;
+    };
+
+    const auto line = levelY (-40.0f);
+    const Row rows[] = {
+        { "on the line", { 200.0f, line }, true },
+        { "3 px below the line", { 120.0f, line + 3.0f }, true },
+        { "8 px above the line", { 200.0f, line - 8.0f }, false },
+        { "on the badge", { 364.0f, 174.0f }, true },
+        { "in the plot, far from the line", { 200.0f, 40.0f }, false },
+        { "left of the plot, at the line's height", { 20.0f, line }, false },
+    };
+
+    Rig rig;
+    OnScreen screen (*rig.view);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        screen.move (row.at);
+        EXPECT_EQ (rig.view->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor), row.draggable);
     }
 }

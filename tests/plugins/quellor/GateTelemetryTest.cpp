@@ -1,8 +1,10 @@
 #include "GateHarness.h"
+#include "testkit/GateLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <limits>
 #include <string>
@@ -83,8 +85,8 @@ void setUp (GateHarness& gate, int blockSize)
 }
 } // namespace
 
-// The audio thread raises the input peak and lowers the gate gain once per
-// block while a reader keeps taking them; no block's extreme may go missing,
+// The audio thread raises the input peak and the detector's and lowers the
+// gate gain once per block while a reader keeps taking them; no block's extreme may go missing,
 // and no read may return one twice.
 TEST (GateTelemetry, ReaderTakingTheValueMissesNoExtreme)
 {
@@ -92,7 +94,7 @@ TEST (GateTelemetry, ReaderTakingTheValueMissesNoExtreme)
     auto signal = makeBlocks (blocks, blockSize);
 
     // What each block writes, from a twin gate read after every block.
-    std::vector<float> peaks, gains;
+    std::vector<float> peaks, gains, heard;
     {
         GateHarness twin;
         setUp (twin, blockSize);
@@ -101,7 +103,9 @@ TEST (GateTelemetry, ReaderTakingTheValueMissesNoExtreme)
         {
             twin.process (copy, blockSize, b * blockSize, (b + 1) * blockSize);
             peaks.push_back (twin.processor.inputMeter.read (0).peak);
-            gains.push_back (-twin.lowestGainDb());
+            const auto span = twin.processor.gateGain.read();
+            gains.push_back (-span->lowestDb);
+            heard.push_back (span->detectorPeak);
         }
     }
     ASSERT_GT (std::count_if (gains.begin(), gains.end(), [] (float g) { return g > 0.0f && g < 79.0f; }), blocks / 2)
@@ -111,9 +115,10 @@ TEST (GateTelemetry, ReaderTakingTheValueMissesNoExtreme)
     setUp (gate, blockSize);
     std::atomic<int> blocksDone { 0 };
     std::atomic<bool> reading { false }, writing { true };
-    std::vector<Read> peakReads, gainReads;
+    std::vector<Read> peakReads, gainReads, heardReads;
     peakReads.reserve (blocks + 1);
     gainReads.reserve (blocks + 1);
+    heardReads.reserve (blocks + 1);
 
     // The fences on both sides make the block count bracket each read exactly.
     const auto read = [&] (bool last)
@@ -122,6 +127,7 @@ TEST (GateTelemetry, ReaderTakingTheValueMissesNoExtreme)
         const auto peak = gate.processor.inputMeter.read (0).peak;
         const auto span = gate.processor.gateGain.read();
         const auto gain = span.has_value() ? -span->lowestDb : 0.0f;
+        const auto detectorPeak = span.has_value() ? span->detectorPeak : 0.0f;
         std::atomic_thread_fence (std::memory_order_seq_cst);
         const auto after = blocksDone.load();
 
@@ -129,6 +135,8 @@ TEST (GateTelemetry, ReaderTakingTheValueMissesNoExtreme)
             peakReads.push_back ({ peak, before, after });
         if (gain != 0.0f || last)
             gainReads.push_back ({ gain, before, after });
+        if (detectorPeak != 0.0f || last)
+            heardReads.push_back ({ detectorPeak, before, after });
     };
 
     std::thread reader ([&]
@@ -157,7 +165,106 @@ TEST (GateTelemetry, ReaderTakingTheValueMissesNoExtreme)
 
     EXPECT_EQ (checkReads (peaks, peakReads), "");
     EXPECT_EQ (checkReads (gains, gainReads), "");
+    EXPECT_EQ (checkReads (heard, heardReads), "");
     EXPECT_GE (gainReads.size(), 2u) << "the reader should have raced the writer at least once";
+}
+
+// The detector's peak is the loudest sample of what the detector hears: the
+// louder channel, after the side-chain filter, which takes a 50 Hz hum 24 dB
+// down at 200 Hz (12 dB an octave) and leaves a 1 kHz tone as it is.
+TEST (GateTelemetry, DetectorPeakIsWhatTheDetectorHears)
+{
+    struct Row
+    {
+        const char* name;
+        float hz, leftDb, rightDb, scHpfHz;
+        float expectedDb, toleranceDb; // -inf: silence
+    };
+
+    constexpr auto silence = -std::numeric_limits<float>::infinity();
+    const Row rows[] = {
+        { "1 kHz at -20 dBFS, filter off", 1000.0f, -20.0f, -20.0f, 20.0f, -20.0f, 0.01f },
+        { "1 kHz at -20 dBFS, filter at 200 Hz", 1000.0f, -20.0f, -20.0f, 200.0f, -20.0f, 0.5f },
+        { "the louder channel of two", 1000.0f, -50.0f, -30.0f, 20.0f, -30.0f, 0.01f },
+        { "50 Hz hum at -20 dBFS, filter off", 50.0f, -20.0f, -20.0f, 20.0f, -20.0f, 0.01f },
+        { "50 Hz hum at -20 dBFS, filter at 200 Hz", 50.0f, -20.0f, -20.0f, 200.0f, -44.0f, 1.5f },
+        { "silence", 1000.0f, silence, silence, 20.0f, silence, 0.0f },
+    };
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 480;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        GateHarness gate;
+        gate.set ("scHpf", row.scHpfHz);
+        gate.prepare (sampleRate, blockSize);
+
+        // At 48 kHz both tones put a sample on each crest.
+        juce::AudioBuffer<float> signal (2, static_cast<int> (sampleRate));
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+        {
+            const auto wave = std::sin (juce::MathConstants<double>::twoPi * row.hz * i / sampleRate);
+            signal.setSample (0, i, juce::Decibels::decibelsToGain (row.leftDb, silence) * static_cast<float> (wave));
+            signal.setSample (1, i, juce::Decibels::decibelsToGain (row.rightDb, silence) * static_cast<float> (wave));
+        }
+
+        // Past the filter's settling, the last half second.
+        gate.process (signal, blockSize, 0, signal.getNumSamples() / 2);
+        gate.processor.gateGain.read();
+        gate.process (signal, blockSize, signal.getNumSamples() / 2);
+        const auto span = gate.processor.gateGain.read();
+        ASSERT_TRUE (span.has_value());
+
+        const auto heardDb = juce::Decibels::gainToDecibels (span->detectorPeak, silence);
+        if (row.expectedDb == silence)
+            EXPECT_EQ (span->detectorPeak, 0.0f);
+        else
+            EXPECT_NEAR (heardDb, row.expectedDb, row.toleranceDb);
+    }
+}
+
+// With the key "external" the detector hears the key, and its peak is the
+// key's: a -10 dBFS input keyed by a -30 dBFS tone shows -30 dB; with the key
+// on "input" the same blocks show the input's -10 dB.
+TEST (GateTelemetry, DetectorPeakIsTheKeysWhenKeyed)
+{
+    struct Row
+    {
+        const char* name;
+        bool external;
+        float expectedDb;
+    };
+
+    const Row rows[] = {
+        { "key external", true, -30.0f },
+        { "key on input", false, -10.0f },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        GateHarness gate;
+        ASSERT_TRUE (gate.processor.setBusesLayout (gateLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())));
+        gate.set ("key", row.external ? 1.0f : 0.0f);
+        gate.prepare (48000.0, 480);
+
+        // Main channels, then the key's; 1 kHz puts a sample on each crest.
+        juce::AudioBuffer<float> signal (4, 48000);
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+        {
+            const auto wave = static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (i % 48) / 48000.0));
+            for (int c = 0; c < 4; ++c)
+                signal.setSample (c, i, juce::Decibels::decibelsToGain (c < 2 ? -10.0f : -30.0f) * wave);
+        }
+
+        gate.process (signal, 480, 0, 24000);
+        gate.processor.gateGain.read();
+        gate.process (signal, 480, 24000);
+        const auto span = gate.processor.gateGain.read();
+        ASSERT_TRUE (span.has_value());
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (span->detectorPeak), row.expectedDb, 0.01f);
+    }
 }
 
 // A read tells a tick with no block in between from one whose blocks left the
