@@ -59,19 +59,21 @@ ProcessorBase::ProcessorBase (ProcessorInfo info,
 
 ProcessorBase::~ProcessorBase()
 {
+    holdMessageThreadWhileDestroyed();
     presetManager.removeChangeListener (this);
     Diagnostics::get().log ("processor DTOR %s", name.toRawUTF8());
     Diagnostics::get().processorDestroyed();
+}
 
-    // Hosts may destroy us on a thread of their own while the message thread
-    // runs the value-tree state's timer or one of our change messages.
-    if (MessageThreadPause::isNeeded())
-    {
-        pauseWhileDestroyed = std::make_unique<MessageThreadPause> (std::chrono::seconds (2));
+void ProcessorBase::holdMessageThreadWhileDestroyed()
+{
+    if (pauseWhileDestroyed != nullptr || ! MessageThreadPause::isNeeded())
+        return;
 
-        if (! pauseWhileDestroyed->isHeld())
-            Diagnostics::get().log ("processor DTOR could not pause the message thread");
-    }
+    pauseWhileDestroyed = std::make_unique<MessageThreadPause> (std::chrono::seconds (2));
+
+    if (! pauseWhileDestroyed->isHeld())
+        Diagnostics::get().log ("processor DTOR could not pause the message thread");
 }
 
 void ProcessorBase::prepareToPlay (double sampleRate, int samplesPerBlock)

@@ -73,6 +73,14 @@ public:
 protected:
     bool isBypassed() const noexcept { return bypassParameter->get(); }
 
+    // First thing in the destructor of a plug-in's own processor: a host may
+    // destroy us on a thread of its own while the message thread runs the
+    // value-tree state's timer or one of our change messages, so from here on
+    // that thread is held between two messages. Our own destructor does it
+    // otherwise, too late for the plug-in's part and for the virtual calls
+    // that the message thread makes into it.
+    void holdMessageThreadWhileDestroyed();
+
 private:
     static BusesProperties busesFor (const juce::String& sideChainBus);
 

@@ -14,8 +14,14 @@ namespace qo::core
 inline juce::File getPluginUserFolder (const juce::String& pluginName)
 {
 #if JUCE_WINDOWS
-    // The shell's folder, read through the wide API, so any user name works.
-    const auto userFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    // APPDATA, as the log has it, so that a process given a folder of its own
+    // (a test run) keeps out of the user's, and the log never sits apart; read
+    // wide, so any user name works. Windows sets it to the shell's folder,
+    // which stands in where it is unset.
+    const auto appData = juce::SystemStats::getEnvironmentVariable ("APPDATA", {});
+    const auto userFolder = juce::File::isAbsolutePath (appData)
+                                ? juce::File (appData)
+                                : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 #else
     // The log's own rule (XDG_CONFIG_HOME, else ~/.config), so that one user
     // never gets two "Zo Radid" folders.

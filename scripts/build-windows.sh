@@ -7,15 +7,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 bash "$root/scripts/setup.sh" --windows
-source "$root/scripts/paths.sh"
 source "$root/scripts/wine.sh"
 
 build="$root/build-windows"
 qo_wine_prefix "$build/wine-prefix"
 trap '"$wine_bin/wineserver" -k 2>/dev/null || true' EXIT
 
-cmake -G Ninja -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/x86_64-w64-mingw32.cmake" \
-    -DQO_JUCE_DIR="$qo_cache/juce-windows"
+cmake -G Ninja -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/x86_64-w64-mingw32.cmake"
 cmake --build "$build" --target Quellor_VST3 quellor-render
 
 out="$build/out"

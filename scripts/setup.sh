@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Prepares a Debian 12 machine for building Quellor: installs the build
 # packages and unpacks JUCE 8.0.6 from Debian 13's source package into a cache
-# outside the build tree (scripts/paths.sh). Safe to run again; finished steps
-# are skipped. With QO_WINDOWS_TESTS=1 (or --windows) it also installs the
-# Windows cross compiler and Wine for scripts/test-windows.sh; with
-# QO_FUZZ_TOOLS=1 (or --fuzz) clang and its libFuzzer for the sanitizer build
-# that scripts/test.sh --sanitize and scripts/fuzz.sh share; with
+# outside the build tree (scripts/paths.sh), with a copy patched for the Linux
+# build (cmake/linux/*.patch). Safe to run again; finished steps are skipped.
+# With QO_WINDOWS_TESTS=1 (or --windows) it also installs the Windows cross
+# compiler and Wine for scripts/test-windows.sh; with QO_FUZZ_TOOLS=1 (or
+# --fuzz) clang and its libFuzzer for the sanitizer build that
+# scripts/test.sh --sanitize and scripts/fuzz.sh share; with
 # QO_PACKAGE_TOOLS=1 (or --package) what scripts/package.sh needs (NSIS too
 # when the Windows tools are asked for). The options may be given together.
 set -euo pipefail
@@ -94,6 +95,26 @@ if [ "$(juce_version "$qo_juce_dir")" != "$juce_wanted" ]; then
     mv "$qo_juce_dir.tmp" "$qo_juce_dir"
 fi
 
+# A copy of JUCE at $1 with the patch series $3... applied (the shared tree
+# stays as Debian ships it), after command $2 prepared it; made again when the
+# series changes. CMakeLists.txt checks the stamp against the series.
+juce_copy() {
+    local dest=$1 prepare=$2 stamp p
+    shift 2
+    stamp=$(cat "$@" | sha256sum | cut -d ' ' -f 1)
+    [ "$(cat "$dest/.qo-patches" 2>/dev/null)" != "$stamp" ] || return 0
+    rm -rf "$dest.tmp"
+    cp -a "$qo_juce_dir" "$dest.tmp"
+    "$prepare" "$dest.tmp"
+    for p in "$@"; do
+        patch -s -p1 -d "$dest.tmp" < "$p" || fail "$p does not apply to JUCE"
+    done
+    echo "$stamp" > "$dest.tmp/.qo-patches"
+    rm -rf "$dest"
+    mv "$dest.tmp" "$dest"
+}
+juce_copy "$qo_cache/juce-linux" : "$root"/cmake/linux/*.patch
+
 # The interface's typefaces: Inter from Debian, Hanken Grotesk (not packaged by
 # Debian) from the npm registry. Both are under the SIL Open Font License; the
 # build copies them under the names the plug-in embeds them by.
@@ -115,27 +136,17 @@ if [ ! -s "$fonts_dir/HankenGrotesk.ttf" ]; then
     rm -rf "$tmp"
 fi
 
-# The Windows cross build: a copy of JUCE with our MinGW patch series (the
-# shared tree stays as Debian ships it), and libjpeg and libpng cross-built
-# from Debian 12's sources (zlib is Debian's own mingw-w64 package).
+# The Windows cross build: a copy of JUCE with our MinGW patch series, and
+# libjpeg and libpng cross-built from Debian 12's sources (zlib is Debian's
+# own mingw-w64 package).
 if [ "${QO_WINDOWS_TESTS:-0}" = "1" ]; then
-    patches=("$root"/cmake/mingw/*.patch)
-    stamp=$(cat "${patches[@]}" | sha256sum | cut -d ' ' -f 1)
-    win_juce="$qo_cache/juce-windows"
-    if [ "$(cat "$win_juce/.qo-patches" 2>/dev/null)" != "$stamp" ]; then
-        rm -rf "$win_juce.tmp"
-        cp -a "$qo_juce_dir" "$win_juce.tmp"
-        # Debian's 32bit.patch adds operator<< (String&, unsigned int), which is
-        # operator<< (String&, juce_wchar) again where wchar is unsigned int.
-        patch -s -R -p1 -d "$win_juce.tmp" < "$qo_juce_dir/debian/patches/32bit.patch" \
+    # Debian's 32bit.patch adds operator<< (String&, unsigned int), which is
+    # operator<< (String&, juce_wchar) again where wchar is unsigned int.
+    without_32bit_patch() {
+        patch -s -R -p1 -d "$1" < "$qo_juce_dir/debian/patches/32bit.patch" \
             || fail "could not reverse Debian's 32bit.patch in the Windows copy of JUCE"
-        for p in "${patches[@]}"; do
-            patch -s -p1 -d "$win_juce.tmp" < "$p" || fail "$p does not apply to JUCE"
-        done
-        echo "$stamp" > "$win_juce.tmp/.qo-patches"
-        rm -rf "$win_juce"
-        mv "$win_juce.tmp" "$win_juce"
-    fi
+    }
+    juce_copy "$qo_cache/juce-windows" without_32bit_patch "$root"/cmake/mingw/*.patch
 
     deps="$qo_cache/mingw"
     cross_build() {

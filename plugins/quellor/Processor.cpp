@@ -37,7 +37,10 @@ Processor::Processor()
 {
 }
 
-Processor::~Processor() = default;
+Processor::~Processor()
+{
+    holdMessageThreadWhileDestroyed();
+}
 
 std::vector<std::unique_ptr<juce::RangedAudioParameter>> Processor::createParameterLayout()
 {

@@ -1,4 +1,5 @@
 #include "KeyedRun.h"
+#include "LoadBundle.h"
 #include "TestedBundles.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,21 +15,6 @@
 // VST3: same parameters, same latency, the same samples out.
 namespace
 {
-std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const juce::String& bundle,
-                                                 juce::PluginDescription& description)
-{
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle);
-    if (found.size() != 1)
-        return {};
-
-    description = *found[0];
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
-    EXPECT_NE (instance, nullptr) << error;
-    return instance;
-}
-
 void setByText (juce::AudioPluginInstance& instance, const juce::String& name, const juce::String& text)
 {
     for (auto* parameter : instance.getParameters())
@@ -106,8 +92,8 @@ TEST (HostedLv2, SameGateAsTheVst3)
     juce::VST3PluginFormat vst3Format;
     juce::LV2PluginFormat lv2Format;
     juce::PluginDescription vst3Description, lv2Description;
-    auto vst3 = load (vst3Format, testedVst3Bundle(), vst3Description);
-    auto lv2 = load (lv2Format, testedLv2Bundle(), lv2Description);
+    auto vst3 = loadBundle (vst3Format, testedVst3Bundle(), vst3Description);
+    auto lv2 = loadBundle (lv2Format, testedLv2Bundle(), lv2Description);
     ASSERT_NE (vst3, nullptr);
     ASSERT_NE (lv2, nullptr) << "no plug-in in " << testedLv2Bundle();
 
@@ -139,7 +125,7 @@ TEST (HostedLv2, PresetsAreTheFactoryPresets)
 {
     juce::LV2PluginFormat format;
     juce::PluginDescription description;
-    auto lv2 = load (format, testedLv2Bundle(), description);
+    auto lv2 = loadBundle (format, testedLv2Bundle(), description);
     ASSERT_NE (lv2, nullptr);
 
     juce::StringArray programs;
@@ -170,7 +156,7 @@ TEST (HostedLv2, StateRestoresTheSound)
 {
     juce::LV2PluginFormat format;
     juce::PluginDescription description;
-    auto saved = load (format, testedLv2Bundle(), description);
+    auto saved = loadBundle (format, testedLv2Bundle(), description);
     ASSERT_NE (saved, nullptr);
 
     setUpGate (*saved);
@@ -179,7 +165,7 @@ TEST (HostedLv2, StateRestoresTheSound)
 
     juce::MemoryBlock state;
     saved->getStateInformation (state);
-    auto restored = load (format, testedLv2Bundle(), description);
+    auto restored = loadBundle (format, testedLv2Bundle(), description);
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
@@ -197,7 +183,7 @@ TEST (HostedLv2, InstancesMadeRestoredAndDroppedInATightLoop)
 {
     juce::LV2PluginFormat format;
     juce::PluginDescription description;
-    auto source = load (format, testedLv2Bundle(), description);
+    auto source = loadBundle (format, testedLv2Bundle(), description);
     ASSERT_NE (source, nullptr);
     setUpGate (*source);
     processBurst (*source, 1);
@@ -228,7 +214,7 @@ TEST (HostedLv2, SavesWhileParametersMoveOnTheAudioThread)
 {
     juce::LV2PluginFormat format;
     juce::PluginDescription description;
-    auto instance = load (format, testedLv2Bundle(), description);
+    auto instance = loadBundle (format, testedLv2Bundle(), description);
     ASSERT_NE (instance, nullptr);
     setUpGate (*instance);
 
@@ -260,7 +246,7 @@ TEST (HostedLv2, SavesWhileParametersMoveOnTheAudioThread)
     audio.join();
     ASSERT_GT (saves.size(), 10u);
 
-    auto restored = load (format, testedLv2Bundle(), description);
+    auto restored = loadBundle (format, testedLv2Bundle(), description);
     ASSERT_NE (restored, nullptr);
     for (size_t i = 0; i < saves.size(); i += saves.size() / 10)
     {
@@ -283,7 +269,7 @@ TEST (HostedLv2, KeyedOutputMatchesTheSignalPath)
         SCOPED_TRACE ("key " + key.getDescription());
         juce::LV2PluginFormat format;
         juce::PluginDescription description;
-        auto lv2 = load (format, testedLv2Bundle(), description);
+        auto lv2 = loadBundle (format, testedLv2Bundle(), description);
         ASSERT_NE (lv2, nullptr);
 
         // JUCE's LV2 hosting connects no buffer to the ports of a bus it left off.

@@ -25,7 +25,7 @@ struct Probe
 
 const Probe probes[] = {
     { "content left of the activity view", 8, 160, 0xff9ab4d6 },
-    { "content between the first two knobs", 100, 380, 0xff9ab4d6 },
+    { "content between the first two knobs, above their shadows", 100, 318, 0xff9ab4d6 },
     { "content in the threshold knob's corner, clear of its shadow", 16, 330, 0xff9ab4d6 },
     { "the threshold knob's disc", 55, 375, 0xff42424c },
     { "header above the buttons", 450, 6, 0xffa0b8d9 },
@@ -120,6 +120,17 @@ std::string mismatches (const juce::Image& image)
 
     return result;
 }
+
+// Each file below a folder with its size and time; empty when there is no folder.
+juce::StringArray filesBelow (const juce::File& folder)
+{
+    juce::StringArray files;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true))
+        files.add (entry.getFile().getRelativePathFrom (folder) + " " + juce::String (entry.getFileSize()) + " "
+                   + entry.getModificationTime().toISO8601 (true));
+    files.sort (false);
+    return files;
+}
 } // namespace
 
 TEST_F (HostedQuellor, EditorOpensPaintsReportsAFreezeAndCloses)
@@ -171,4 +182,27 @@ TEST_F (HostedQuellor, EditorOpensPaintsReportsAFreezeAndCloses)
     log.readLines (lines);
     EXPECT_TRUE (lines.joinIntoString ("\n").contains ("editor CLOSE (now 0)"));
     instance->releaseResources();
+}
+
+// A test run on a developer's machine leaves the user's window size, presets
+// and log alone: what the plug-in writes goes to the APPDATA that the test
+// process was given (TestMain), not to the shell's folder of the user (under
+// Wine, the throw-away prefix's).
+TEST_F (HostedQuellor, KeepsOutOfTheUsersFolderWhenGivenAnAppData)
+{
+    const auto users = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Zo Radid");
+    const auto given = juce::File (juce::SystemStats::getEnvironmentVariable ("APPDATA", {})).getChildFile ("Zo Radid");
+    ASSERT_NE (users, given);
+    const auto before = filesBelow (users);
+
+    juce::String error;
+    auto another = format.createInstanceFromDescription (description, 48000.0, 512, error);
+    ASSERT_NE (another, nullptr) << error;
+    another->prepareToPlay (48000.0, 512);
+    // An editor that closes writes the window size.
+    std::unique_ptr<juce::AudioProcessorEditor> (another->createEditorIfNeeded()).reset();
+    another = nullptr;
+
+    EXPECT_EQ (given.getChildFile ("Quellor/ui-scale.txt").loadFileAsString(), "1.0000");
+    EXPECT_EQ (filesBelow (users).joinIntoString ("\n"), before.joinIntoString ("\n"));
 }
