@@ -104,6 +104,18 @@ void LevelMeter::mouseDown (const juce::MouseEvent&)
     repaint();
 }
 
+void LevelMeter::setCaption (const juce::String& text, bool marked)
+{
+    if (text == label && marked == labelMarked)
+        return;
+
+    // The caption's place depends only on there being one.
+    jassert (text.isNotEmpty() == label.isNotEmpty());
+    label = text;
+    labelMarked = marked;
+    repaint();
+}
+
 void LevelMeter::resized()
 {
     const auto w = (float) getWidth();
@@ -153,7 +165,7 @@ void LevelMeter::paint (juce::Graphics& g)
 
     if (! captionArea.isEmpty())
     {
-        g.setColour (theme.textSecondary);
+        g.setColour (labelMarked ? theme.accent : theme.textSecondary);
         g.setFont (captionFont);
         g.drawText (label, captionArea, juce::Justification::centred, true);
     }

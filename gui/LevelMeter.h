@@ -30,6 +30,10 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent& e) override;
 
+    // Another caption for a while, in the accent when marked: the meter tells
+    // that it measures something else than usual.
+    void setCaption (const juce::String& text, bool marked);
+
 private:
     struct ChannelState
     {
@@ -50,7 +54,8 @@ private:
     core::MeterTelemetry& source;
     const Theme theme;
     const int numChannels;
-    const juce::String label;
+    juce::String label;
+    bool labelMarked = false;
     const Clock clock;
 
     std::array<ChannelState, 2> channels;

@@ -27,7 +27,7 @@ private:
 
 RoundToggle::RoundToggle (core::StateManager& manager, const juce::String& parameterId, Icon iconToDraw,
                           const Theme& themeToUse, const juce::String& tooltip)
-    : stateManager (manager), theme (themeToUse), icon (iconToDraw), shadow (themeToUse.controlShadow)
+    : stateManager (&manager), theme (themeToUse), icon (iconToDraw), shadow (themeToUse.controlShadow)
 {
     // The outline follows the mouse, so entering and leaving must repaint.
     setRepaintsOnMouseActivity (true);
@@ -56,6 +56,29 @@ RoundToggle::RoundToggle (core::StateManager& manager, const juce::String& param
         setTooltip (*this, tooltip);
 }
 
+RoundToggle::RoundToggle (const juce::String& title, Icon iconToDraw, const Theme& themeToUse, const juce::String& tooltip)
+    : theme (themeToUse), icon (iconToDraw), shadow (themeToUse.controlShadow), isSwitch (true)
+{
+    setRepaintsOnMouseActivity (true);
+    setWantsKeyboardFocus (true);
+    setTitle (title);
+
+    if (tooltip.isNotEmpty())
+        setTooltip (*this, tooltip);
+}
+
+void RoundToggle::setOn (bool shouldBeOn)
+{
+    if (! isSwitch || isOn == shouldBeOn)
+        return;
+
+    isOn = shouldBeOn;
+    repaint();
+
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
 void RoundToggle::mouseUp (const juce::MouseEvent& e)
 {
     if (getLocalBounds().contains (e.getPosition()))
@@ -73,12 +96,22 @@ bool RoundToggle::keyPressed (const juce::KeyPress& key)
 
 void RoundToggle::toggle()
 {
+    if (isSwitch)
+    {
+        setOn (! isOn);
+
+        if (onSwitched != nullptr)
+            onSwitched (isOn);
+
+        return;
+    }
+
     if (parameter == nullptr)
         return;
 
     // One click is one undo step; without this it joins the previous edit
     // (a knob drag, say), and undoing it would revert both.
-    stateManager.beginUndoTransaction();
+    stateManager->beginUndoTransaction();
     attachment->setValueAsCompleteGesture (isOn ? 0.0f : 1.0f);
 }
 
@@ -95,7 +128,7 @@ void RoundToggle::paint (juce::Graphics& g)
 
     if (isOn)
     {
-        g.setColour (theme.textPrimary);
+        g.setColour (isSwitch ? theme.accent : theme.textPrimary);
         g.fillPath (path);
     }
     else
@@ -107,7 +140,13 @@ void RoundToggle::paint (juce::Graphics& g)
         g.drawEllipse (circle.withSizeKeepingCentre (inset, inset), 1.2f);
     }
 
-    if (showsFocusRing())
+    if (showsFocusRing() && isSwitch && isOn)
+    {
+        // The usual ring would vanish on the lit switch: one inside, in the icon's colour.
+        g.setColour (theme.onActive);
+        g.drawEllipse (circle.reduced (2.5f), 1.5f);
+    }
+    else if (showsFocusRing())
     {
         const auto ring = circle.reduced (0.75f);
         drawFocusRing (g, theme, ring, ring.getWidth() / 2.0f);
@@ -123,6 +162,9 @@ void RoundToggle::paint (juce::Graphics& g)
         case Icon::Power:
             drawPowerIcon (g, box);
             break;
+        case Icon::Headphones:
+            drawHeadphonesIcon (g, box);
+            break;
     }
 }
 
@@ -137,6 +179,24 @@ void RoundToggle::drawPowerIcon (juce::Graphics& g, juce::Rectangle<float> box) 
     g.strokePath (arc, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     g.drawLine (cx, box.getY() - 1.0f, cx, box.getY() + s / 2.0f - 1.0f, 1.8f);
+}
+
+void RoundToggle::drawHeadphonesIcon (juce::Graphics& g, juce::Rectangle<float> box) const
+{
+    const auto s = box.getWidth();
+    const auto r = s * 0.55f;
+    const auto cx = box.getCentreX();
+    const auto bandY = box.getY() + r;
+
+    juce::Path band;
+    band.addCentredArc (cx, bandY, r, r, 0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, true);
+    g.strokePath (band, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    const auto cupW = juce::jmax (s * 0.3f, 2.5f);
+    const auto cupH = s * 0.5f;
+    for (const auto side : { -1.0f, 1.0f })
+        g.fillRoundedRectangle (juce::Rectangle<float> (cupW, cupH).withCentre ({ cx + side * (r - cupW / 2.0f + 0.8f), bandY + cupH / 2.0f - 0.5f }),
+                                cupW / 2.0f);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> RoundToggle::createAccessibilityHandler()

@@ -92,7 +92,7 @@ ValueChip::ValueChip (core::StateManager& sm, const juce::String& parameterId, c
     if (tooltip.isNotEmpty())
         setTooltip (*this, tooltip);
 
-    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    setMouseCursor (isChoice() ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::UpDownResizeCursor);
 }
 
 ValueChip::~ValueChip()
@@ -118,15 +118,16 @@ void ValueChip::paint (juce::Graphics& g)
     g.setColour (theme.surface);
     g.fillPath (pill);
 
-    g.setColour (dragHighlight ? theme.accent : theme.surfaceStroke);
+    const auto highlight = dragHighlight || showsFocusRing();
+    g.setColour (highlight ? theme.accent : theme.surfaceStroke);
     g.drawRoundedRectangle ({ 1.5f, 1.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f) }, h / 2.0f,
-                            dragHighlight ? 1.4f : 1.0f);
+                            highlight ? 1.4f : 1.0f);
 
     if (editor == nullptr && parameter != nullptr)
     {
         g.setColour (theme.textPrimary);
         g.setFont (bodyFont (juce::jmin (h * 0.68f, 13.5f)));
-        g.drawText (parameter->getCurrentValueAsText(), juce::Rectangle<float> (1.0f, 1.0f, w, h), juce::Justification::centred, true);
+        g.drawText (getValueText(), juce::Rectangle<float> (1.0f, 1.0f, w, h), juce::Justification::centred, true);
     }
 }
 
@@ -202,17 +203,55 @@ void ValueChip::mouseUp (const juce::MouseEvent& e)
         dragHighlight = false;
         repaint();
     }
-    else if (e.getNumberOfClicks() == 1 && getLocalBounds().contains (e.getPosition()))
+    else if (getLocalBounds().contains (e.getPosition()))
     {
-        openAfterClick.startTimer (juce::MouseEvent::getDoubleClickTimeout());
+        // Every click of a choice is a step, the second of a double-click too.
+        if (isChoice())
+            stepChoice (1, true);
+        else if (e.getNumberOfClicks() == 1)
+            openAfterClick.startTimer (juce::MouseEvent::getDoubleClickTimeout());
     }
+}
+
+bool ValueChip::isChoice() const
+{
+    return dynamic_cast<const juce::AudioParameterChoice*> (parameter) != nullptr;
+}
+
+void ValueChip::stepChoice (int step, bool wrap)
+{
+    const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (parameter);
+    const auto count = choice->choices.size();
+    const auto next = wrap ? (choice->getIndex() + step + count) % count : juce::jlimit (0, count - 1, choice->getIndex() + step);
+
+    if (next != choice->getIndex())
+        applyValue ((float) next);
+}
+
+bool ValueChip::keyPressed (const juce::KeyPress& key)
+{
+    if (! isChoice())
+        return false;
+
+    const auto code = key.getKeyCode();
+
+    if (key == juce::KeyPress::spaceKey || key == juce::KeyPress::returnKey)
+        stepChoice (1, true);
+    else if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        stepChoice (1, false);
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        stepChoice (-1, false);
+    else
+        return false;
+
+    return true;
 }
 
 void ValueChip::mouseDoubleClick (const juce::MouseEvent&)
 {
     openAfterClick.stopTimer();
 
-    if (parameter == nullptr)
+    if (parameter == nullptr || isChoice())
         return;
 
     stateManager.beginUndoTransaction();
@@ -276,7 +315,11 @@ void ValueChip::commitEditor (bool apply)
 
 juce::String ValueChip::getValueText() const
 {
-    return parameter == nullptr ? juce::String() : parameter->getCurrentValueAsText();
+    if (parameter == nullptr)
+        return {};
+
+    const auto text = parameter->getCurrentValueAsText();
+    return shownText != nullptr ? shownText (text) : text;
 }
 
 bool ValueChip::applyText (const juce::String& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FocusRinged.h"
 #include "Shadow.h"
 #include "Theme.h"
 #include "core/StateManager.h"
@@ -10,8 +11,10 @@ namespace qo::gui
 {
 
 // The pill that shows a parameter's value as text and edits it: drag it
-// vertically, click it to type a value, double-click it to reset.
-class ValueChip final : public juce::Component,
+// vertically, click it to type a value, double-click it to reset. A chip of a
+// choice steps to the next choice on a click instead, and, given the keys,
+// on Space, Return or an arrow.
+class ValueChip final : public FocusRinged<juce::Component>,
                         public juce::TextEditor::Listener
 {
 public:
@@ -24,6 +27,7 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     void openEditor();
     void commitEditor (bool apply);
@@ -34,6 +38,10 @@ public:
 
     // The parameter's value as shown; empty without a parameter.
     juce::String getValueText() const;
+
+    // What the chip shows for the parameter's text, for an owner that knows
+    // more than the parameter can tell; the owner repaints when that changes.
+    std::function<juce::String (const juce::String& valueText)> shownText;
 
     // Sets the value a user typed, as one undo step. Text that is neither a
     // number in the parameter's units nor a word it shows itself changes nothing.
@@ -66,6 +74,8 @@ private:
     };
 
     juce::Rectangle<int> getEditorBounds() const;
+    bool isChoice() const;
+    void stepChoice (int step, bool wrap);
 
     Theme theme;
     DropShadow shadow;

@@ -31,7 +31,9 @@ public:
     friend ChannelPair operator- (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_sub_ps (a.lanes, b.lanes)); }
     friend ChannelPair operator* (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_mul_ps (a.lanes, b.lanes)); }
 
-    friend ChannelPair abs (ChannelPair a) noexcept { return ChannelPair (_mm_andnot_ps (_mm_set1_ps (-0.0f), a.lanes)); }
+    // The sign bit cleared with andps, whose result may take the value's
+    // register: andnps overwrites the mask, which then costs a copy.
+    friend ChannelPair abs (ChannelPair a) noexcept { return ChannelPair (_mm_and_ps (a.lanes, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)))); }
     friend ChannelPair max (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_max_ps (a.lanes, b.lanes)); }
     friend ChannelPair min (ChannelPair a, ChannelPair b) noexcept { return ChannelPair (_mm_min_ps (a.lanes, b.lanes)); }
 
@@ -42,23 +44,30 @@ public:
     // otherwise: a choice without a branch, for choices no branch foresees.
     friend ChannelPair whereGreater (ChannelPair a, ChannelPair b, ChannelPair ifGreater, ChannelPair otherwise) noexcept
     {
+        // otherwise's bits, flipped to ifGreater's where the lane is chosen:
+        // three operations in place, where and, andnot and or need copies.
         const auto greater = _mm_cmpgt_ps (a.lanes, b.lanes);
-        return ChannelPair (_mm_or_ps (_mm_and_ps (greater, ifGreater.lanes), _mm_andnot_ps (greater, otherwise.lanes)));
+        return ChannelPair (_mm_xor_ps (otherwise.lanes, _mm_and_ps (_mm_xor_ps (ifGreater.lanes, otherwise.lanes), greater)));
     }
 
     // Lanes that are not a number, infinite or subnormal become 0.
-    friend ChannelPair normalOrZero (ChannelPair a) noexcept
-    {
-        const auto magnitude = abs (a).lanes;
-        const auto normal = _mm_and_ps (_mm_cmple_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::max())),
-                                        _mm_cmpge_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::min())));
-        return ChannelPair (_mm_and_ps (a.lanes, normal));
-    }
+    friend ChannelPair normalOrZero (ChannelPair a) noexcept { return ChannelPair (_mm_and_ps (a.lanes, normalLanes (a))); }
+
+    // abs (normalOrZero (a)), without a second pass for the sign.
+    friend ChannelPair normalMagnitudeOrZero (ChannelPair a) noexcept { return ChannelPair (_mm_and_ps (abs (a).lanes, normalLanes (a))); }
 
 private:
     friend class StateVariableFilter;
 
     explicit ChannelPair (__m128 v) noexcept : lanes (v) {}
+
+    // All ones in the lanes that hold a normal number.
+    static __m128 normalLanes (ChannelPair a) noexcept
+    {
+        const auto magnitude = abs (a).lanes;
+        return _mm_and_ps (_mm_cmple_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::max())),
+                           _mm_cmpge_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::min())));
+    }
 
     __m128 lanes;
 #else
@@ -88,6 +97,8 @@ private:
     {
         return { std::isnormal (a.lanes[0]) ? a.lanes[0] : 0.0f, std::isnormal (a.lanes[1]) ? a.lanes[1] : 0.0f };
     }
+
+    friend ChannelPair normalMagnitudeOrZero (ChannelPair a) noexcept { return abs (normalOrZero (a)); }
 
 private:
     friend class StateVariableFilter;

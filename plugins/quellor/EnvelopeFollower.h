@@ -28,15 +28,20 @@ public:
         // rising input's product (negative) is the larger of the two. The
         // maximum takes the comparison out of the chain from state to state,
         // and the guesswork out of a choice that noise makes at random.
-        const auto toState = state - x;
-        const auto rising = toState * attackCoef, falling = toState * releaseCoef;
-        const auto next = x + (attackIsFaster ? max (rising, falling) : min (rising, falling));
+        if (attackIsFaster)
+            return processWithFasterAttack (x);
 
-        // With long times at high rates a step can become too small to move the
-        // float, far enough from x (half a dB and more for the gain) to matter;
-        // the state lands on x instead of stopping short of it for good.
-        state = next.first() == state.first() ? x : next;
-        return state;
+        const auto toState = state - x;
+        return land (x, x + min (toState * attackCoef, toState * releaseCoef));
+    }
+
+    // The same step for a follower whose attack is at least as fast as its
+    // release, as the gate's detector's is at every rate: one test fewer on
+    // every sample of the gate's loop.
+    ChannelPair processWithFasterAttack (ChannelPair x) noexcept
+    {
+        const auto toState = state - x;
+        return land (x, x + max (toState * attackCoef, toState * releaseCoef));
     }
 
     // The same step, to the bit, for an input that seldom crosses the state,
@@ -51,8 +56,7 @@ public:
             next = x + toState * attackCoef;
         else
             next = x + toState * releaseCoef;
-        state = next.first() == state.first() ? x : next;
-        return state;
+        return land (x, next);
     }
 
     float getState() const noexcept { return state.first(); }
@@ -62,6 +66,15 @@ public:
 
 private:
     void updateCoefficients() noexcept;
+
+    // With long times at high rates a step can become too small to move the
+    // float, far enough from x (half a dB and more for the gain) to matter;
+    // the state lands on x instead of stopping short of it for good.
+    ChannelPair land (ChannelPair x, ChannelPair next) noexcept
+    {
+        state = next.first() == state.first() ? x : next;
+        return state;
+    }
 
     double sampleRate = 0.0;
     float attackMs = 0.0f, releaseMs = 0.0f;

@@ -148,40 +148,53 @@ float GainComputer::processAs (const Block& block, float* gainsDb, int numFrames
         // A sample that is not a normal number would stay in the filters and
         // the detector for good, or keep the gate shut; the detector hears
         // silence instead.
-        auto heard = normalOrZero (keyed && ! fading ? ChannelPair (keyLeft[i], keyRight[i]) : frame);
+        const auto source = keyed && ! fading ? ChannelPair (keyLeft[i], keyRight[i]) : frame;
+        ChannelPair heardLevel;
 
-        if constexpr (fading)
+        if constexpr (fading || highPassed || lowPassed)
         {
-            keyFade.mix = towards (keyFade.mix, keyFade.target, step);
-            if (keyFade.mix > 0.0f)
-                heard = faded (heard, normalOrZero (ChannelPair (keyLeft[i], keyRight[i])), keyFade.mix);
+            auto heard = normalOrZero (source);
 
-            highPassMix.mix = towards (highPassMix.mix, highPassMix.target, step);
-            if (highPassMix.mix > 0.0f)
-                heard = faded (heard, hp.process (heard), highPassMix.mix);
-
-            lowPassMix.mix = towards (lowPassMix.mix, lowPassMix.target, step);
-            if (lowPassMix.mix > 0.0f)
-                heard = faded (heard, lp.process (heard), lowPassMix.mix);
-
-            if (heardLeft != nullptr)
+            if constexpr (fading)
             {
-                heardLeft[i] = heard.first();
-                heardRight[i] = heard.second();
+                keyFade.mix = towards (keyFade.mix, keyFade.target, step);
+                if (keyFade.mix > 0.0f)
+                    heard = faded (heard, normalOrZero (ChannelPair (keyLeft[i], keyRight[i])), keyFade.mix);
+
+                highPassMix.mix = towards (highPassMix.mix, highPassMix.target, step);
+                if (highPassMix.mix > 0.0f)
+                    heard = faded (heard, hp.process (heard), highPassMix.mix);
+
+                lowPassMix.mix = towards (lowPassMix.mix, lowPassMix.target, step);
+                if (lowPassMix.mix > 0.0f)
+                    heard = faded (heard, lp.process (heard), lowPassMix.mix);
+
+                if (heardLeft != nullptr)
+                {
+                    heardLeft[i] = heard.first();
+                    heardRight[i] = heard.second();
+                }
             }
+            else
+            {
+                // The fades' ends: the filtered signal alone.
+                if constexpr (highPassed)
+                    heard = hp.process (heard);
+                if constexpr (lowPassed)
+                    heard = lp.process (heard);
+            }
+
+            heardLevel = abs (heard).larger();
         }
         else
         {
-            // The fades' ends: the filtered signal alone.
-            if constexpr (highPassed)
-                heard = hp.process (heard);
-            if constexpr (lowPassed)
-                heard = lp.process (heard);
+            // Unfiltered, the level is the magnitude that the check for a
+            // normal number finds on its way.
+            heardLevel = normalMagnitudeOrZero (source).larger();
         }
 
-        const auto heardLevel = abs (heard).larger();
         loudest = max (loudest, heardLevel);
-        const auto detected = level.process (heardLevel).first();
+        const auto detected = level.processWithFasterAttack (heardLevel).first();
         const auto target = machine.step (threshold.isAbove (detected), threshold.isBelow (detected), smoother.getState(), range, hold);
         const auto gainDb = smoother.processSteady (ChannelPair (target));
         lowest = std::min (lowest, gainDb.first());

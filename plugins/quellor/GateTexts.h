@@ -46,6 +46,10 @@ namespace GateTexts
         "Key: Detektor hoert den Eingang (input) oder den Key-Eingang des Hosts (external)",
         "Key: the gate listens to its own input (input) or to the host's key (external; without one, the input)",
     };
+    inline constexpr UiText listen {
+        "Listen: statt des Ausgangs hoeren, was der Detektor hoert (Key oder Eingang nach den SC-Filtern); aus, sobald das Fenster schliesst",
+        "Listen: hear what the detector hears (the key or the input after the SC filters) instead of the output; off as soon as the window closes",
+    };
     inline constexpr UiText activityView {
         "Gate-Aktivitaet: Flaeche = Gain (hoch = offen), dunkle Kurve = Detektorpegel; thr-Linie ziehen, Shift fein",
         "Gate activity, last 4 seconds: area = gain (high = open), dark curve = detector level; drag the thr line, Shift for fine steps",
@@ -68,7 +72,7 @@ namespace GateTexts
     };
 
     inline constexpr std::array all { &threshold, &attack, &hold, &release, &range, &scHpf, &scLowpass,
-                                      &key, &activityView, &learn, &inputMeter, &outputMeter, &bypass };
+                                      &key, &listen, &activityView, &learn, &inputMeter, &outputMeter, &bypass };
 } // namespace GateTexts
 
 } // namespace qo::plugins::quellor

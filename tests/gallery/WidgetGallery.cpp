@@ -343,6 +343,15 @@ namespace
         }
 
         {
+            gui::RoundToggle listen ("Listen", gui::RoundToggle::Icon::Headphones, kit.theme, "tip");
+            listen.setSize (28, 28); // as in the key's column
+            Stage stage (kit, listen);
+            sheet.add ("switch, headphones, off", stage);
+            listen.setOn (true);
+            sheet.add ("switch, headphones, on", stage);
+        }
+
+        {
             auto toggle = makeToggle ("bypass");
             toggle->setSize (44, 44);
             Stage stage (kit, *toggle);
@@ -751,6 +760,16 @@ namespace
         sheet.add ("bypassed: content dimmed, bottom bar not", editor);
         setPlain (state, "bypass", 0.0f);
 
+        setPlain (state, "key", 1.0f);
+        click (*findAll<gui::RoundToggle> (editor).front()); // listen; the bypass is the last
+        gate.run (1000);
+        sheet.add ("listening; key external, but no key routed", editor);
+
+        editor.setSize (420, 375);
+        gate.run (300);
+        sheet.add ("listening, at 75 %", editor);
+        editor.setSize (560, 500); // the size the window remembers for the next sheets
+
         sheet.write (folder);
     }
 
@@ -785,10 +804,12 @@ namespace
             const auto knobs = findAll<gui::Knob> (editor);
             hover (*knobs.front(), "left edge: threshold knob");
             hover (*knobs[2], "hold knob");
-            hover (*knobs.back(), "sc filter knob");
+            hover (*knobs[5], "sc filter knob");
+            hover (*knobs.back(), "key's column: sc lowpass knob");
             hover (*findAll<juce::TextButton> (*findAll<plugins::quellor::GateActivityView> (editor).front()).front(), "learn button");
             hover (*findAll<gui::LevelMeter> (editor).back(), "right edge: output meter");
-            hover (*findAll<gui::RoundToggle> (editor).front(), "bottom edge: bypass toggle");
+            hover (*findAll<gui::RoundToggle> (editor).back(), "bottom edge: bypass toggle");
+            hover (*findAll<gui::RoundToggle> (editor).front(), "key's column: listen switch");
 
             click (*header.getChildComponent (7)); // help: tooltips at once
             editor.mouseEnter (atCentre (*findAll<plugins::quellor::GateActivityView> (editor).front()));

@@ -251,3 +251,41 @@ TEST_F (RoundToggleTest, ScreenReadersSeeANamedToggleButtonTheyCanFlip)
     EXPECT_EQ (value ("bypass"), 0.0f);
     EXPECT_FLOAT_EQ (value ("mix"), 0.3f) << "the toggle is its own undo step here too";
 }
+
+// A switch of the window's own, such as listen: no parameter, no undo step;
+// a click, Space or a screen reader flips it and tells the owner, which may
+// also set it without being told back.
+TEST_F (RoundToggleTest, ASwitchKeepsItsOwnStateLitInTheAccent)
+{
+    RoundToggle listen ("Listen", RoundToggle::Icon::Headphones, theme, "Listen an/aus");
+    listen.setSize (28, 28);
+    std::vector<bool> reported;
+    listen.onSwitched = [&reported] (bool on) { reported.push_back (on); };
+    OnScreen screen (listen);
+    const auto fill = [&] { return paintAt (listen, 1.0f).getPixelAt (4, 14); };
+
+    EXPECT_TRUE (near (fill(), theme.surface, 1));
+    screen.click ({ 14, 14 });
+    EXPECT_TRUE (listen.getOn());
+    EXPECT_TRUE (near (fill(), theme.accent, 1));
+
+    EXPECT_TRUE (listen.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_FALSE (listen.getOn());
+
+    auto* handler = listen.getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getTitle(), "Listen");
+    ASSERT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::toggle));
+    EXPECT_TRUE (handler->getCurrentState().isChecked());
+    EXPECT_EQ (reported, (std::vector<bool> { true, false, true }));
+
+    // Tab's ring shows on the lit switch too, inside its rim.
+    listen.focusGained (juce::Component::focusChangedByTabKey);
+    EXPECT_TRUE (near (paintAt (listen, 1.0f).getPixelAt (3, 14), theme.onActive, 8));
+    listen.focusLost (juce::Component::focusChangedDirectly);
+
+    listen.setOn (false);
+    EXPECT_EQ (reported.size(), 3u) << "setOn reported back";
+    EXPECT_FALSE (handler->getCurrentState().isChecked());
+    EXPECT_FALSE (state().canUndo());
+}

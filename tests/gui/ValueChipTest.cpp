@@ -319,3 +319,105 @@ TEST_F (ValueChipTest, ScreenReadersReadAndSetTheValue)
     state().undo();
     EXPECT_NEAR (value ("scHpf"), 2000.0f, 0.05f);
 }
+
+namespace
+{
+// One choice parameter of three, so that stepping on from the last choice
+// shows whether it wraps.
+class ChoiceProcessor final : public qo::core::ProcessorBase
+{
+public:
+    ChoiceProcessor()
+        : ProcessorBase ({ "Choices", "0.0.1", 1 }, makeParameters(), {})
+    {
+    }
+
+    static std::vector<std::unique_ptr<juce::RangedAudioParameter>> makeParameters()
+    {
+        std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
+        parameters.push_back (qo::core::ParameterFactory::makeChoice ("mode", 1, "Mode", { "soft", "hard", "wild" }, 0));
+        return parameters;
+    }
+
+    void prepareDsp (double, int) override {}
+    void processDsp (juce::AudioBuffer<float>&) override {}
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+};
+
+class ChoiceChipTest : public testing::Test
+{
+protected:
+    juce::String shown() { return chip.getValueText(); }
+
+    void click (int clicks = 1)
+    {
+        const juce::Point<float> at { 32.0f, 10.0f };
+        chip.mouseDown (mouseEvent (chip, at, at, leftButton, clicks));
+        chip.mouseUp (mouseEvent (chip, at, at, juce::ModifierKeys(), clicks));
+        if (clicks == 2)
+            chip.mouseDoubleClick (mouseEvent (chip, at, at, juce::ModifierKeys(), clicks));
+    }
+
+    ChoiceProcessor processor;
+    qo::core::StateManager& state = processor.getStateManager();
+    const qo::gui::Theme theme = qo::gui::makeTheme (juce::Colour (0xff5f7a1e));
+    ValueChip chip { state, "mode", theme, "tip" };
+};
+} // namespace
+
+// A click is a step to the next choice, round to the first after the last,
+// and a step of its own for undo; a double-click is two steps, not a reset,
+// and no value field opens.
+TEST_F (ChoiceChipTest, AClickStepsToTheNextChoice)
+{
+    chip.setSize (64, 20);
+    click();
+    EXPECT_EQ (shown(), "hard");
+    click();
+    EXPECT_EQ (shown(), "wild");
+    click();
+    EXPECT_EQ (shown(), "soft");
+    click();
+    click (2);
+    EXPECT_EQ (shown(), "wild");
+
+    pumpFor (juce::MouseEvent::getDoubleClickTimeout() + 150);
+    EXPECT_EQ (editorOf (chip), nullptr);
+
+    state.undo();
+    EXPECT_EQ (shown(), "hard");
+}
+
+// Space and Return go round the choices; the arrows stop at the ends.
+TEST_F (ChoiceChipTest, KeysStepTheChoice)
+{
+    const struct
+    {
+        int key;
+        const char* shown;
+    } steps[] {
+        { juce::KeyPress::upKey, "hard" },      { juce::KeyPress::rightKey, "wild" }, { juce::KeyPress::upKey, "wild" },
+        { juce::KeyPress::spaceKey, "soft" },   { juce::KeyPress::downKey, "soft" },  { juce::KeyPress::returnKey, "hard" },
+        { juce::KeyPress::leftKey, "soft" },
+    };
+
+    for (const auto& step : steps)
+    {
+        EXPECT_TRUE (chip.keyPressed (juce::KeyPress (step.key)));
+        EXPECT_EQ (shown(), step.shown);
+    }
+
+    EXPECT_FALSE (chip.keyPressed (juce::KeyPress ('x'))) << "a letter is the host's";
+}
+
+// The owner may say more than the parameter can: what the chip paints and
+// what a screen reader hears.
+TEST_F (ChoiceChipTest, TheOwnerMayAddToTheShownText)
+{
+    chip.shownText = [] (const juce::String& text) { return text + ": none"; };
+    EXPECT_EQ (shown(), "soft: none");
+
+    const auto handler = chip.createAccessibilityHandler();
+    ASSERT_NE (handler->getValueInterface(), nullptr);
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "soft: none");
+}

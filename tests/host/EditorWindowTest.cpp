@@ -57,7 +57,8 @@ struct Probe
 
 const Probe layoutProbes[] = {
     { "content left of the activity view", 8, 160, background },
-    { "content between the activity view and the input meter", 438, 150, background },
+    { "content between the activity view and the input meter", 337, 150, background },
+    { "content between the output meter and the key's column", 453, 150, background },
     { "content between the header and the activity view", 300, 62, background },
     { "content between the first two knobs, above their shadows", 100, 318, background },
     { "content right of the last knob", 553, 380, background },
@@ -245,7 +246,7 @@ protected:
     // The activity view's newest samples, 120 ms back, half-way between the -20 and -40 dB lines.
     juce::Colour activityAt (int factor) const
     {
-        return pixelAt ({ "activity", 405, 145, 0 }, factor);
+        return pixelAt ({ "activity", 304, 145, 0 }, factor);
     }
 
     static juce::Colour curveFillAt (int y)
@@ -301,9 +302,10 @@ protected:
         {
             for (int c = 0; c < audio.getNumChannels(); ++c)
                 for (int i = 0; i < blockSize; ++i)
-                    audio.setSample (c, i, loud ? 0.5f * std::sin (0.13f * static_cast<float> (samplesPlayed + i)) : 0.0f);
+                    audio.setSample (c, i, (loud ? 0.5f : quiet ? 0.005f : 0.0f) * std::sin (0.13f * static_cast<float> (samplesPlayed + i)));
 
             instance->processBlock (audio, midi);
+            outputPeak = std::max (outputPeak, audio.getMagnitude (0, blockSize));
             samplesPlayed += blockSize;
         }
 
@@ -359,6 +361,8 @@ protected:
     double audioStart = 0.0;
     juce::int64 samplesPlayed = 0;
     bool loud = false;
+    bool quiet = false; // -46 dBFS: below the default threshold, so the gate stays shut
+    float outputPeak = 0.0f;
 };
 } // namespace
 
@@ -692,6 +696,149 @@ TEST_F (EditorWindow, TheSettingsMenuSwitchesTheTooltipsToEnglish)
     languageFile.deleteFile();
 }
 
+// The key's column, in window coordinates at 100 %.
+const juce::Point<int> keyChip { 505, 98 };
+const juce::Point<int> listenSwitch { 505, 269 };
+const juce::Point<int> undoButton { 448, 28 };
+// Inside the listen switch's circle, clear of its icon: the accent while on.
+constexpr Probe listenLit { "listen switch lit", 497, 269, 0xff5f7a1e };
+
+// What the output carries over the next 300 ms of a quiet input: nearly
+// nothing from the shut gate, the input itself while listening.
+constexpr float shutGatePeak = 1.0e-4f;
+constexpr float listenedPeak = 0.003f;
+
+// Listening replaces the output by what the detector hears, here the quiet
+// input the shut gate holds back; the switch shows it lit. Closing the
+// window ends it, and the next window opens with it off.
+TEST_F (EditorWindow, ListenIsAClickAndEndsWithTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE (openAtBaseSize());
+    quiet = true;
+    const auto heard = [this]
+    {
+        outputPeak = 0.0f;
+        pumpFor (300);
+        return outputPeak;
+    };
+
+    pumpFor (300);
+    EXPECT_LT (heard(), shutGatePeak) << "the shut gate let the quiet input through";
+    EXPECT_FALSE (shows (listenLit, 1));
+
+    screen.click (onScreen (listenSwitch, 1));
+    EXPECT_TRUE (pumpUntil ([&] { return shows (listenLit, 1); }, 5000)) << "the switch shows " << hex (pixelAt (listenLit, 1));
+    EXPECT_GT (heard(), listenedPeak) << "listening, the output is not what the detector hears";
+    screenshot ("listen", 1);
+
+    parkPointer();
+    closeEditor();
+    EXPECT_LT (heard(), shutGatePeak) << "listening outlived the window";
+
+    ASSERT_TRUE (openEditor()) << "the editor's window never showed again";
+    ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (1).empty(); })) << layoutMismatches (1);
+    EXPECT_FALSE (shows (listenLit, 1)) << "the new window shows listening on";
+    EXPECT_LT (heard(), shutGatePeak);
+    closeEditor();
+}
+
+// A click on the key's chip switches the key to the key bus, as one gesture
+// for the host and one undo step of its own: undo takes back the key and
+// leaves the edit before it.
+TEST_F (EditorWindow, AClickOnTheKeyIsOneUndoStep)
+{
+    ASSERT_NO_FATAL_FAILURE (openAtBaseSize());
+
+    auto* const key = hostedParameter ("Key");
+    auto* const attack = hostedParameter ("Attack");
+    ASSERT_NE (key, nullptr);
+    ASSERT_NE (attack, nullptr);
+    const auto text = [] (juce::AudioProcessorParameter* p) { return p->getText (p->getValue(), 100); };
+
+    const auto attackChip = onScreen ({ 145, 438 }, 1);
+    screen.click (attackChip);
+    pumpFor (juce::MouseEvent::getDoubleClickTimeout() + 300);
+    screen.typeKeys (attackChip, { "9", "Return" });
+    pumpFor (300);
+    ASSERT_TRUE (text (attack).startsWith ("9.0")) << "attack reads " << text (attack);
+
+    struct Gestures final : juce::AudioProcessorParameter::Listener
+    {
+        int begun = 0, ended = 0;
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
+    } gestures;
+    key->addListener (&gestures);
+
+    EXPECT_EQ (text (key), "input");
+    screen.click (onScreen (keyChip, 1));
+    pumpFor (300);
+    key->removeListener (&gestures);
+    EXPECT_EQ (text (key), "external");
+    EXPECT_EQ (gestures.begun, 1);
+    EXPECT_EQ (gestures.ended, 1);
+    screenshot ("key-external", 1);
+
+    pumpFor (700); // the header's refresh enables its undo button
+    screen.click (onScreen (undoButton, 1));
+    pumpFor (300);
+    EXPECT_EQ (text (key), "input") << "undo left the key";
+    EXPECT_TRUE (text (attack).startsWith ("9.0")) << "one undo took the attack too: " << text (attack);
+
+    screen.click (onScreen (undoButton, 1));
+    pumpFor (300);
+    EXPECT_TRUE (text (attack).startsWith ("1.0")) << "the second undo left attack at " << text (attack);
+
+    parkPointer();
+    closeEditor();
+}
+
+// From a knob of the row, Tab walks on to the sc filter and then down the
+// key's column: key, sc lowpass, listen. Each control shows it has the keys
+// by doing what its key does.
+TEST_F (EditorWindow, TabGoesFromTheKnobsToTheKeysColumn)
+{
+    ASSERT_NO_FATAL_FAILURE (openAtBaseSize());
+    quiet = true;
+
+    auto* const scFilter = hostedParameter ("SC Filter");
+    auto* const key = hostedParameter ("Key");
+    auto* const scLowpass = hostedParameter ("SC Lowpass");
+    ASSERT_NE (scFilter, nullptr);
+    ASSERT_NE (key, nullptr);
+    ASSERT_NE (scLowpass, nullptr);
+    const auto text = [] (juce::AudioProcessorParameter* p) { return p->getText (p->getValue(), 100); };
+
+    const auto thresholdDisc = onScreen ({ 55, 375 }, 1);
+    screen.click (thresholdDisc); // the keys are the threshold knob's now
+    pumpFor (300);
+
+    const auto press = [&] (const juce::StringArray& keys)
+    {
+        screen.typeKeys (thresholdDisc, keys);
+        pumpFor (200);
+    };
+
+    // A tenth of the way: the first hundredths of the skewed range stay within 0.05 Hz of off.
+    press ({ "Tab", "Tab", "Tab", "Tab", "Tab", "Page_Up" });
+    EXPECT_NE (text (scFilter), "off") << "five Tabs on, the sc filter did not take the arrow";
+
+    EXPECT_EQ (text (key), "input");
+    press ({ "Tab", "space" });
+    EXPECT_EQ (text (key), "external") << "the key did not follow the sc filter";
+
+    EXPECT_EQ (text (scLowpass), "off");
+    press ({ "Tab", "Down" });
+    EXPECT_NE (text (scLowpass), "off") << "the sc lowpass did not follow the key";
+
+    press ({ "Tab", "space" });
+    EXPECT_TRUE (pumpUntil ([&] { return shows (listenLit, 1); }, 5000)) << "the listen switch did not follow the sc lowpass";
+    screenshot ("keyboard-listen", 1);
+
+    parkPointer();
+    closeEditor();
+}
+
 // The threshold set in the activity view, as a user drags it: a press on the
 // line at -40 dB and 40 pixels up (at 100 %) moves it by the view's scale of
 // 80 dB over 174 pixels, to about -21.6 dB, in one gesture the host sees and
@@ -751,7 +898,7 @@ TEST_F (EditorWindow, TheThresholdLineIsDraggedInTheActivityView)
 
         // Learn on the burst (peak -6 dBFS): Escape stops it and changes
         // nothing; left alone it sets the peak + 6 dB, up to 0 dB.
-        const auto learn = onScreen ({ 252, 242 }, factor);
+        const auto learn = onScreen ({ 151, 242 }, factor); // left of the badge, which keeps to the view's right edge
         loud = true;
         screen.click (learn);
         pumpFor (1000);
@@ -920,7 +1067,7 @@ TEST_F (EditorWindow, TheKnobHasTheKeysAgainAfterItsField)
 }
 
 // The keyboard's way through the editor: Tab reads the header from left to
-// right, then the knobs, then the bypass, and each control it reaches shows
+// right, then the knobs, the key's column, then the bypass, and each control it reaches shows
 // the accent ring; Space presses what has the keys.
 TEST_F (EditorWindow, TabReadsTheEditorInOrderAndSpacePresses)
 {
@@ -952,6 +1099,9 @@ TEST_F (EditorWindow, TabReadsTheEditorInOrderAndSpacePresses)
         { "release", { 283, 325, 84, 100 } },
         { "range", { 373, 325, 84, 100 } },
         { "sc filter", { 463, 325, 84, 100 } },
+        { "key", { 463, 88, 84, 20 } },
+        { "sc lowpass", { 463, 127, 84, 100 } },
+        { "listen", { 491, 255, 28, 28 } },
         { "bypass", { 14, 464, 28, 28 } },
     };
 

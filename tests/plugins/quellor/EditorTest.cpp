@@ -10,6 +10,8 @@
 #include "gui/HeaderBar.h"
 #include "gui/Knob.h"
 #include "gui/LookAndFeel.h"
+#include "gui/RoundToggle.h"
+#include "gui/ValueChip.h"
 #include "plugins/quellor/GateTexts.h"
 #include "plugins/quellor/Plugin.h"
 
@@ -34,12 +36,12 @@ struct Child
 // tooltips: the German as the gate has always had them, the English saying
 // what the gate does.
 const Child children[] = {
-    { "activity view", { 16, 12, 412, 200 },
+    { "activity view", { 16, 12, 311, 200 },
       "Gate-Aktivitaet: Flaeche = Gain (hoch = offen), dunkle Kurve = Detektorpegel; thr-Linie ziehen, Shift fein",
       "Gate activity, last 4 seconds: area = gain (high = open), dark curve = detector level; drag the thr line, Shift for fine steps" },
-    { "input meter", { 448, 12, 44, 215 }, "Eingangspegel (Klick: Clip-Anzeige zuruecksetzen)",
+    { "input meter", { 347, 12, 44, 215 }, "Eingangspegel (Klick: Clip-Anzeige zuruecksetzen)",
       "Input level (click to clear the clip light and peak hold)" },
-    { "output meter", { 500, 12, 44, 215 }, "Ausgangspegel (Klick: Clip-Anzeige zuruecksetzen)",
+    { "output meter", { 399, 12, 44, 215 }, "Ausgangspegel (Klick: Clip-Anzeige zuruecksetzen)",
       "Output level (click to clear the clip light and peak hold)" },
     { "gate label", { 16, 233, 528, 16 }, "", "" },
     { "threshold", { 13, 254, 84, 140 }, "Threshold: Gate oeffnet ueber diesem Pegel (-80 bis 0 dB), schliesst 4 dB darunter",
@@ -52,7 +54,17 @@ const Child children[] = {
       "Range: how far the closed gate turns the signal down, -80 to 0 dB (0 = not at all)" },
     { "sc filter", { 463, 254, 84, 140 }, "SC Filter: Highpass nur im Detektorpfad, 20-2000 Hz, ganz links = Off",
       "SC Filter: high-pass on what the gate listens to, never on what you hear; 20-2000 Hz, fully left = off" },
+    { "key label", { 463, 12, 84, 16 }, "", "" },
+    { "key", { 463, 32, 84, 20 }, "Key: Detektor hoert den Eingang (input) oder den Key-Eingang des Hosts (external)",
+      "Key: the gate listens to its own input (input) or to the host's key (external; without one, the input)" },
+    { "sc lowpass", { 463, 56, 84, 140 }, "SC Lowpass: Tiefpass nur im Detektorpfad, 200 Hz-20 kHz, ganz rechts = Off",
+      "SC Lowpass: low-pass on what the gate listens to, never on what you hear; 200 Hz-20 kHz, fully right = off" },
+    { "listen", { 491, 199, 28, 28 },
+      "Listen: statt des Ausgangs hoeren, was der Detektor hoert (Key oder Eingang nach den SC-Filtern); aus, sobald das Fenster schliesst",
+      "Listen: hear what the detector hears (the key or the input after the SC filters) instead of the output; off as soon as the window closes" },
 };
+
+enum ChildIndex : size_t { outputMeter = 2, keyChip = 11, listenSwitch = 13 };
 
 const char* const germanBypassTip = "bypass: plugin klanglos durchschleifen";
 const char* const englishBypassTip = "bypass: let the signal through untouched";
@@ -81,7 +93,7 @@ protected:
                 ownChildren.push_back (c);
 
         ASSERT_EQ (ownChildren.size(), std::size (children));
-        ASSERT_EQ (content->getNumChildComponents(), (int) std::size (children) + 6);
+        ASSERT_EQ (content->getNumChildComponents(), (int) std::size (children) + 7); // seven knobs
     }
 
     juce::Component& child (size_t index) { return *ownChildren[index]; }
@@ -109,6 +121,101 @@ TEST_F (EditorTest, TheControlsSitWhereTheLayoutPutsThem)
 
     EXPECT_EQ (inWindow (child (4)).getTopLeft(), juce::Point<int> (13, 310)) << "threshold";
     EXPECT_EQ (inWindow (child (9)).getBottomRight(), juce::Point<int> (547, 450)) << "sc filter";
+
+    // The low-pass right above the high-pass; the listen switch beside the
+    // output meter, its bottom level with the meter's.
+    EXPECT_EQ (child (12).getX(), child (9).getX()) << "sc lowpass";
+    EXPECT_EQ (child (listenSwitch).getBottom(), child (outputMeter).getBottom()) << "listen";
+}
+
+TEST_F (EditorTest, NothingOverlapsAndEverythingIsInsideTheContent)
+{
+    open();
+    const auto area = content->getLocalBounds();
+    ASSERT_EQ (area, juce::Rectangle<int> (0, 0, 560, 400));
+
+    for (size_t i = 0; i < std::size (children); ++i)
+    {
+        SCOPED_TRACE (children[i].name);
+        EXPECT_TRUE (area.contains (child (i).getBounds())) << child (i).getBounds().toString();
+
+        for (size_t j = i + 1; j < std::size (children); ++j)
+            EXPECT_FALSE (child (i).getBounds().intersects (child (j).getBounds())) << "overlaps " << children[j].name;
+    }
+}
+
+// The chip says what the detector hears: "external" falls back to the input
+// while the host routes nothing to the key bus, and the chip tells so as the
+// host changes the routing under an open window.
+TEST_F (EditorTest, TheKeyChipTellsWhenThereIsNoKey)
+{
+    open();
+    auto* const chip = dynamic_cast<qo::gui::ValueChip*> (&child (keyChip));
+    ASSERT_NE (chip, nullptr);
+    auto& key = processor.getStateManager().getParameter ("key");
+
+    const auto routeKey = [&] (juce::AudioChannelSet channels)
+    {
+        auto layout = processor.getBusesLayout();
+        layout.inputBuses.getReference (1) = channels;
+        ASSERT_TRUE (processor.setBusesLayout (layout));
+    };
+
+    const struct
+    {
+        const char* name;
+        float key;
+        juce::AudioChannelSet bus;
+        const char* shown;
+    } rows[] {
+        { "input, no key bus", 0.0f, juce::AudioChannelSet::disabled(), "input" },
+        { "external, no key bus", 1.0f, juce::AudioChannelSet::disabled(), "external: none" },
+        { "external, a stereo key", 1.0f, juce::AudioChannelSet::stereo(), "external" },
+        { "external, the key taken away again", 1.0f, juce::AudioChannelSet::disabled(), "external: none" },
+        { "input, a mono key", 0.0f, juce::AudioChannelSet::mono(), "input" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        key.setValueNotifyingHost (row.key);
+        routeKey (row.bus);
+        EXPECT_TRUE (qo::test::pumpUntil ([&] { return chip->getValueText() == row.shown; })) << chip->getValueText();
+    }
+}
+
+// Listening is for the open window only: the window starts it off, follows
+// it when something else switches it (another window of the plug-in), and
+// ends it when it closes.
+TEST_F (EditorTest, ListeningIsOffWhenTheWindowOpensAndWhenItCloses)
+{
+    processor.setListening (true);
+    open();
+    EXPECT_FALSE (processor.isListening()) << "a window opened listening";
+
+    auto* const listen = dynamic_cast<qo::gui::RoundToggle*> (&child (listenSwitch));
+    ASSERT_NE (listen, nullptr);
+    EXPECT_FALSE (listen->getOn());
+
+    // The output meter's caption, its bottom 13 pixels, turns to the olive
+    // accent: ink greener than blue, which nothing else there is.
+    const auto captionMarked = [&]
+    {
+        const auto image = paintAt (child (outputMeter));
+        for (int y = image.getHeight() - 13; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getGreen() > c.getBlue() + 20)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE (captionMarked());
+
+    processor.setListening (true);
+    EXPECT_TRUE (qo::test::pumpUntil ([&] { return listen->getOn(); })) << "the switch did not follow the processor";
+    EXPECT_TRUE (captionMarked()) << "nothing at the output meter tells of listening";
+
+    editor.reset();
+    EXPECT_FALSE (processor.isListening()) << "listening outlived the window";
 }
 
 TEST_F (EditorTest, AtTwiceTheSizeOnlyTheScaleChanges)
