@@ -10,8 +10,13 @@ void drawPanel (juce::Graphics& g, const juce::Rectangle<float>& area, const The
     juce::Path panel;
     panel.addRoundedRectangle (area, theme.panelRadius);
 
+    // The opaque panel hides the shadow inside its rounded corners' reach.
     if (shadow != nullptr)
+    {
+        const juce::Graphics::ScopedSaveState outside (g);
+        g.excludeClipRegion (area.reduced (theme.panelRadius).getSmallestIntegerContainer().reduced (1));
         shadow->render (g, panel);
+    }
 
     g.setColour (theme.panel);
     g.fillPath (panel);
