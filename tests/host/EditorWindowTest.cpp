@@ -769,7 +769,7 @@ TEST_F (EditorWindow, ListeningKeepsTheAudioThreadRealtimeSafe)
     using Set = juce::AudioChannelSet;
     for (const auto& key : { Set::stereo(), Set::disabled() })
     {
-        SCOPED_TRACE ("key " + key.getDescription().toStdString());
+        SCOPED_TRACE (key.isDisabled() ? "key off" : "key stereo");
         instance->releaseResources();
         ASSERT_TRUE (instance->setBusesLayout (gateLayout (Set::stereo(), key)));
         keyChoice->setValueNotifyingHost (keyChoice->getValueForText (key.isDisabled() ? "input" : "external"));
