@@ -9,8 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 
 namespace
 {
@@ -356,6 +358,71 @@ void activityViewBothCurvesMoving (benchmark::State& state)
     state.counters["repaints_per_tick"] = benchmark::Counter ((double) counter.count, benchmark::Counter::kAvgIterations);
 }
 
+// One second of the whole open window while the gate opens and closes: 30
+// ticks of every timer among its components, each followed by a paint of
+// just the areas those ticks asked to repaint. The displays read the wall
+// clock, so the ticks keep their real 33 ms pace, waiting untimed. Reported
+// as milliseconds of paint and tick per second shown.
+void openEditorSecond (benchmark::State& state)
+{
+    Toolkit toolkit;
+    Processor processor;
+    setPlain (processor, "threshold", -30.0f);
+    processor.prepareToPlay (sampleRate, blockSize);
+    qo::plugins::quellor::Editor editor (processor);
+    RepaintCounter window (editor);
+    const auto scale = scaleOf (state);
+    auto image = imageFor (editor, scale);
+    paint (editor, image, scale);
+
+    std::vector<juce::Timer*> timers;
+    const std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+    {
+        if (auto* timer = dynamic_cast<juce::Timer*> (&c))
+            timer->stopTimer(), timers.push_back (timer);
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    collect (editor);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    int position = 0;
+    auto nextTick = std::chrono::steady_clock::now();
+    window.count = 0;
+
+    for (auto _ : state)
+    {
+        for (int tick = 0; tick < 30; ++tick)
+        {
+            state.PauseTiming();
+            for (int b = 0; b < blocksPerTick; ++b, position += blockSize)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < blockSize; ++i)
+                        block.setSample (c, i, burst (position + i));
+                processor.processBlock (block, midi);
+            }
+            nextTick += std::chrono::microseconds ((int) (tickMs * 1000.0));
+            std::this_thread::sleep_until (nextTick);
+            window.areas.clear();
+            state.ResumeTiming();
+
+            for (auto* timer : timers)
+                timer->timerCallback();
+
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            if (g.reduceClipRegion (window.areas))
+                editor.paintEntireComponent (g, false);
+            benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+        }
+    }
+
+    state.counters["timers"] = (double) timers.size();
+    state.counters["repaints_per_s"] = benchmark::Counter ((double) window.count, benchmark::Counter::kAvgIterations);
+}
+
 // Repaints the three displays ask for with a steady signal, once the
 // activity history is uniform: a gate held open (-12 dB sine) or closed
 // (-60 dB sine), threshold -40 dB.
@@ -405,4 +472,5 @@ BENCHMARK (meterChangingTick)->Iterations (1000)->Unit (benchmark::kMicrosecond)
 BENCHMARK (editorOpen)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Repetitions (5);
 BENCHMARK (uiTickGateMoving)->ArgName ("paint")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond)->Repetitions (5);
 BENCHMARK (activityViewBothCurvesMoving)->ArgName ("scale")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond)->Repetitions (5);
+BENCHMARK (openEditorSecond)->ArgName ("scale")->Arg (1)->Arg (2)->Iterations (3)->Unit (benchmark::kMillisecond)->Repetitions (3);
 BENCHMARK (steadySignalRepaints)->ArgName ("open")->Arg (0)->Arg (1)->Iterations (300)->Unit (benchmark::kMicrosecond)->Repetitions (5);

@@ -4,17 +4,24 @@
 # Prints the jalv process's share of one core over SECONDS, for Quellor and,
 # in turn with it, for a plug-in that does next to nothing (LV2's example
 # amplifier), ROUNDS times each. Measures the bundle of BUILD (default
-# build-tests), building it first. For measurements only: installs jalv,
-# jackd2 and lv2-examples from Debian when they are missing.
-#   bash scripts/idle-cpu.sh [BUILD] [SECONDS] [ROUNDS]
+# build-tests), building it first. With --open, jalv.gtk3 shows each
+# plug-in's window on a virtual X screen (Xvfb): Quellor's own editor, the
+# amplifier's generic sliders. For measurements only: installs jalv, jackd2,
+# lv2-examples and xvfb from Debian when they are missing.
+#   bash scripts/idle-cpu.sh [--open] [BUILD] [SECONDS] [ROUNDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+open=false
+if [ "${1:-}" = --open ]; then
+    open=true
+    shift
+fi
 build=$(cd "$root" && realpath -m "${1:-build-tests}")
 seconds=${2:-20}
 rounds=${3:-3}
 
 missing=()
-for p in jalv jackd2 lv2-examples; do
+for p in jalv jackd2 lv2-examples xvfb; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -41,6 +48,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
+if $open; then
+    # A display number no other run is likely to hold.
+    display=":$((100 + $$ % 800))"
+    Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    export DISPLAY=$display
+    for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+        sleep 0.1
+    done
+fi
+
 jackd --no-realtime -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 pids+=($!)
 jack_wait -w -t 10 >/dev/null 2>&1
@@ -56,8 +75,12 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 # Percent of one core that jalv spends on plug-in URI $1 over $seconds.
 measure() {
     local uri=$1 name="qo-idle-$RANDOM" pid before after port
-    # jalv reads commands from its standard input and quits at its end.
-    jalv -x -n "$name" "$uri" <&3 >"$work/jalv.log" 2>&1 &
+    if $open; then
+        jalv.gtk3 -x --jack-name "$name" "$uri" >"$work/jalv.log" 2>&1 &
+    else
+        # jalv reads commands from its standard input and quits at its end.
+        jalv -x -n "$name" "$uri" <&3 >"$work/jalv.log" 2>&1 &
+    fi
     pid=$!
     for _ in $(seq 100); do
         jack_lsp 2>/dev/null | grep -q "^$name:" && break
@@ -66,7 +89,7 @@ measure() {
     for port in $(jack_lsp 2>/dev/null | grep "^$name:.*in"); do
         jack_connect beeps:120_bpm "$port" 2>/dev/null
     done
-    # Loading is over; only then count.
+    # Loading (and the window's first paint) is over; only then count.
     sleep 2
     before=$(cpu_ticks "$pid")
     sleep "$seconds"
