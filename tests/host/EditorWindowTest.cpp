@@ -1,14 +1,18 @@
+#include "CheckedQuellor.h"
 #include "FreezeReport.h"
 #include "HostWindow.h"
 #include "TestedBundles.h"
 #include "XScreen.h"
 #include "core/MessagePump.h"
+#include "testkit/GateLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include <unistd.h>
 
@@ -289,6 +293,14 @@ protected:
 
     void pumpOnce()
     {
+        if (messageThreadPlays)
+            playDueBlocks();
+
+        qo::test::pumpFor (5);
+    }
+
+    void playDueBlocks()
+    {
         const auto now = juce::Time::getMillisecondCounterHiRes();
 
         if (audioStart == 0.0)
@@ -308,8 +320,6 @@ protected:
             outputPeak = std::max (outputPeak, audio.getMagnitude (0, blockSize));
             samplesPlayed += blockSize;
         }
-
-        qo::test::pumpFor (5);
     }
 
     // reachBeyond takes in what opens past the window's right edge, as menus do.
@@ -363,6 +373,7 @@ protected:
     bool loud = false;
     bool quiet = false; // -46 dBFS: below the default threshold, so the gate stays shut
     float outputPeak = 0.0f;
+    bool messageThreadPlays = true; // false while a test plays on an audio thread of its own
 };
 } // namespace
 
@@ -740,6 +751,95 @@ TEST_F (EditorWindow, ListenIsAClickAndEndsWithTheWindow)
     EXPECT_FALSE (shows (listenLit, 1)) << "the new window shows listening on";
     EXPECT_LT (heard(), shutGatePeak);
     closeEditor();
+}
+
+// Listening switched on and off with the mouse while a host's audio thread
+// plays, on a stereo input keyed by a stereo key bus or with the key bus off:
+// the plug-in never allocates, locks, waits or touches a file on the audio
+// thread, and the output carries what the detector hears, the quiet input or
+// key the shut gate holds back, exactly while the switch is on.
+TEST_F (EditorWindow, ListeningKeepsTheAudioThreadRealtimeSafe)
+{
+    const auto* entry = pluginEntryPoint();
+    ASSERT_NE (entry, nullptr);
+    auto* const keyChoice = hostedParameter ("Key");
+    ASSERT_NE (keyChoice, nullptr);
+    messageThreadPlays = false;
+
+    using Set = juce::AudioChannelSet;
+    for (const auto& key : { Set::stereo(), Set::disabled() })
+    {
+        SCOPED_TRACE (key.isDisabled() ? "key off" : "key stereo");
+        instance->releaseResources();
+        ASSERT_TRUE (instance->setBusesLayout (gateLayout (Set::stereo(), key)));
+        keyChoice->setValueNotifyingHost (keyChoice->getValueForText (key.isDisabled() ? "input" : "external"));
+        instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        instance->prepareToPlay (sampleRate, blockSize);
+        ASSERT_NO_FATAL_FAILURE (openAtBaseSize());
+
+        qo::test::RealtimeChecker checker (entry);
+        acceptJuceClientLocks (checker);
+        std::atomic<bool> playing { true };
+        std::atomic<float> peak { 0.0f }; // of the main output since the last reset
+
+        // In real time, as a transport plays; the waits fall outside the scope.
+        std::thread audioThread ([&]
+        {
+            const auto channels = 2 + key.size();
+            juce::AudioBuffer<float> buffer (channels, blockSize);
+            juce::MidiBuffer blockMidi;
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+
+            for (juce::int64 played = 0; playing; played += blockSize)
+            {
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < blockSize; ++i)
+                        buffer.setSample (c, i, 0.005f * std::sin (0.13f * static_cast<float> (played + i)));
+
+                {
+                    const qo::test::RealtimeChecker::Scope scope (checker);
+                    instance->processBlock (buffer, blockMidi);
+                }
+
+                const auto blockPeak = std::max (buffer.getMagnitude (0, 0, blockSize), buffer.getMagnitude (1, 0, blockSize));
+                for (auto seen = peak.load(); blockPeak > seen && ! peak.compare_exchange_weak (seen, blockPeak);)
+                    ;
+
+                const auto due = start + static_cast<double> (played + blockSize) * 1000.0 / sampleRate;
+                while (playing && juce::Time::getMillisecondCounterHiRes() < due)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
+
+        const auto heard = [&]
+        {
+            peak = 0.0f;
+            pumpFor (300);
+            return peak.load();
+        };
+
+        pumpFor (300);
+        EXPECT_LT (heard(), shutGatePeak) << "the shut gate let the quiet signal through";
+
+        for (int round = 0; round < 3; ++round)
+        {
+            SCOPED_TRACE ("round " + std::to_string (round));
+            screen.click (onScreen (listenSwitch, 1));
+            EXPECT_TRUE (pumpUntil ([&] { return shows (listenLit, 1); }, 5000)) << "the switch shows " << hex (pixelAt (listenLit, 1));
+            EXPECT_GT (heard(), listenedPeak) << "listening, the output is not what the detector hears";
+
+            screen.click (onScreen (listenSwitch, 1));
+            EXPECT_TRUE (pumpUntil ([&] { return ! shows (listenLit, 1); }, 5000)) << "the switch stays lit";
+            pumpFor (100); // the fade out, and the audio played before the click took
+            EXPECT_LT (heard(), shutGatePeak) << "listening outlived the switch";
+        }
+
+        playing = false;
+        audioThread.join();
+        parkPointer();
+        closeEditor();
+        EXPECT_TRUE (checker.getViolations().empty()) << checker.describe();
+    }
 }
 
 // A click on the key's chip switches the key to the key bus, as one gesture
