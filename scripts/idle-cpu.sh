@@ -43,6 +43,9 @@ export XDG_CONFIG_HOME="$work/config" HOME="$work"
 pids=()
 cleanup() {
     for ((i = ${#pids[@]} - 1; i >= 0; --i)); do kill "${pids[i]}" 2>/dev/null || true; done
+    # jack_metro can ignore the polite signal once its server is gone.
+    sleep 1
+    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
