@@ -10,11 +10,14 @@ void drawPanel (juce::Graphics& g, const juce::Rectangle<float>& area, const The
     juce::Path panel;
     panel.addRoundedRectangle (area, theme.panelRadius);
 
-    // The opaque panel hides the shadow inside its rounded corners' reach.
+    // The opaque panel hides the shadow everywhere but past its rounded
+    // corners, and a shadow costs by the pixels it is drawn into.
     if (shadow != nullptr)
     {
         const juce::Graphics::ScopedSaveState outside (g);
-        g.excludeClipRegion (area.reduced (theme.panelRadius).getSmallestIntegerContainer().reduced (1));
+        const auto hidden = [] (juce::Rectangle<float> r) { return r.getSmallestIntegerContainer().reduced (1); };
+        g.excludeClipRegion (hidden (area.reduced (theme.panelRadius, 0.0f)));
+        g.excludeClipRegion (hidden (area.reduced (0.0f, theme.panelRadius)));
         shadow->render (g, panel);
     }
 

@@ -34,6 +34,8 @@ namespace
     // Learning listens this long and sets the threshold this far above the noise's peak.
     constexpr double learnSeconds = 3.0;
     constexpr float learnMarginDb = 6.0f;
+    // How far the gain curve's stroke reaches past the plot.
+    constexpr float curveReach = 2.0f;
 
     const std::atomic<float> noThreshold { 0.0f };
 
@@ -60,20 +62,71 @@ namespace
         return juce::jlimit (0.0f, 1.0f, 1.0f - juce::Decibels::gainToDecibels (peak, floorDb) / floorDb);
     }
 
+    // Where a line of the given half width through the points ys, spread
+    // evenly across plot, crosses the vertical at x: across each segment as
+    // its stroke does, round past their ends. Taken at a column's centre it
+    // puts as much ink in the column as the stroke would.
+    template <size_t n>
+    juce::Range<float> lineSpan (const std::array<float, n>& ys, const juce::Rectangle<float>& plot, float x, float halfWidth)
+    {
+        const auto step = plot.getWidth() / (float) (n - 1);
+        const auto first = std::max (0, (int) std::floor ((x - halfWidth - plot.getX()) / step));
+        const auto last = std::min ((int) n - 2, (int) ((x + halfWidth - plot.getX()) / step));
+        auto top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
+        for (auto k = first; k <= last; ++k)
+        {
+            const auto x1 = plot.getX() + (float) k * step, x2 = x1 + step;
+            const auto y1 = ys[(size_t) k], y2 = ys[(size_t) k + 1];
+            if (x >= x1 && x <= x2)
+            {
+                // A slanted stroke is taller than it is wide, but ends with its segment.
+                const auto slope = (y2 - y1) / step;
+                const auto y = y1 + slope * (x - x1);
+                const auto thickness = halfWidth * std::sqrt (1.0f + slope * slope);
+                top = std::min (top, std::max (y - thickness, std::min (y1, y2) - halfWidth));
+                bottom = std::max (bottom, std::min (y + thickness, std::max (y1, y2) + halfWidth));
+            }
+            else
+            {
+                const auto endX = x < x1 ? x1 : x2, endY = x < x1 ? y1 : y2;
+                const auto reach = std::sqrt (std::max (0.0f, halfWidth * halfWidth - (x - endX) * (x - endX)));
+                top = std::min (top, endY - reach);
+                bottom = std::max (bottom, endY + reach);
+            }
+        }
+        return { top, std::max (top, bottom) };
+    }
+
     // The detector's level as a soft shade under a thin line, in the
     // secondary text colour: it reads over the panel and over the gain's
-    // area alike, and stays below the white gain line.
-    void drawLevelTrace (juce::Graphics& g, const juce::Path& trace, const juce::Rectangle<float>& plot, const gui::Theme& theme)
+    // area alike, and stays below the white gain line. Drawn a device pixel
+    // column at a time, from the trace at the column's centre: rectangles
+    // fill without the edge tables that a path costs on every paint.
+    template <size_t n>
+    void drawLevelTrace (juce::Graphics& g, const std::array<float, n>& ys, const juce::Rectangle<float>& plot, const gui::Theme& theme)
     {
-        auto shade = trace;
-        shade.lineTo (plot.getRight(), plot.getBottom());
-        shade.lineTo (plot.getX(), plot.getBottom());
-        shade.closeSubPath();
-        g.setColour (theme.textSecondary.withAlpha (0.16f));
-        g.fillPath (shade);
+        constexpr auto halfWidth = 0.6f;
+        const auto shade = theme.textSecondary.withAlpha (0.16f), line = theme.textSecondary.withAlpha (0.6f);
+        const auto column = 1.0f / juce::jlimit (0.25f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+        const auto step = plot.getWidth() / (float) (n - 1);
+        const juce::Graphics::ScopedSaveState state (g);
+        // Fewer rectangles of the clip to fill each column through.
+        g.reduceClipRegion (plot.expanded (0.0f, halfWidth).getSmallestIntegerContainer());
 
-        g.setColour (theme.textSecondary.withAlpha (0.6f));
-        g.strokePath (trace, juce::PathStrokeType (1.2f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
+        for (auto left = plot.getX(); left < plot.getRight(); left += column)
+        {
+            const auto right = std::min (left + column, plot.getRight());
+            const auto x = (left + right) * 0.5f;
+            const auto at = (x - plot.getX()) / step;
+            const auto k = std::min ((size_t) at, n - 2);
+            const auto y = ys[k] + (ys[k + 1] - ys[k]) * (at - (float) k);
+            g.setColour (shade);
+            g.fillRect (juce::Rectangle<float>::leftTopRightBottom (left, y, right, plot.getBottom()));
+
+            const auto span = lineSpan (ys, plot, x, halfWidth);
+            g.setColour (line);
+            g.fillRect (juce::Rectangle<float>::leftTopRightBottom (left, span.getStart(), right, span.getEnd()));
+        }
     }
 
     juce::String dbText (float db)
@@ -207,7 +260,9 @@ void GateActivityView::timerCallback()
 
     lastShownValue = value;
     lastShownLevel = level;
-    repaint();
+    // Scrolling moves only the curves: the panel, its shadow and the level
+    // labels around the plot stay as they are.
+    repaint (plotArea().expanded (curveReach).getSmallestIntegerContainer());
 }
 
 juce::Rectangle<float> GateActivityView::plotArea() const
@@ -391,27 +446,26 @@ void GateActivityView::paint (juce::Graphics& g)
     const auto plot = plotArea();
     const auto thresholdY = levelToY (juce::jlimit (floorDb, 0.0f, shownThreshold), plot);
 
-    const auto curveThrough = [&] (const std::array<float, historyLength>& values)
+    // The history's values at their heights, the oldest at the left.
+    const auto heightsOf = [&] (const std::array<float, historyLength>& values)
     {
-        juce::Path curve;
+        std::array<float, historyLength> ys;
         for (int i = 0; i < historyLength; ++i)
-        {
-            const auto value = values[(size_t) ((writeIndex + i) % historyLength)];
-            const juce::Point<float> point (plot.getX() + (float) i * plot.getWidth() / (float) (historyLength - 1),
-                                            levelToY ((1.0f - value) * floorDb, plot));
-            if (i == 0)
-                curve.startNewSubPath (point);
-            else
-                curve.lineTo (point);
-        }
-        return curve;
+            ys[(size_t) i] = levelToY ((1.0f - values[(size_t) ((writeIndex + i) % historyLength)]) * floorDb, plot);
+        return ys;
     };
+
+    const auto gainYs = heightsOf (history);
+    juce::Path gainCurve;
+    gainCurve.preallocateSpace (3 * historyLength);
+    gainCurve.startNewSubPath (plot.getX(), gainYs[0]);
+    for (int i = 1; i < historyLength; ++i)
+        gainCurve.lineTo (plot.getX() + (float) i * plot.getWidth() / (float) (historyLength - 1), gainYs[(size_t) i]);
 
     // The detector's level lies over the gain's area and under its line,
     // quieter than both.
-    const auto gainCurve = curveThrough (history);
     gui::fillCurveArea (g, gainCurve, plot, theme);
-    drawLevelTrace (g, curveThrough (levelHistory), plot, theme);
+    drawLevelTrace (g, heightsOf (levelHistory), plot, theme);
     gui::strokeCurve (g, gainCurve, theme);
     // Labels sit in the gap left of the plot.
     const auto drawLabel = [&] (const juce::String& text, float y)
