@@ -115,6 +115,32 @@ void knobRepaintAfterValueChange (benchmark::State& state) { repaintAfterValueCh
 void chipFirstPaint (benchmark::State& state) { firstPaint (state, makeChip); }
 void chipRepaintAfterValueChange (benchmark::State& state) { repaintAfterValueChange (state, makeChip); }
 
+// A tick's worth of a signal through a processor, block by block, each tick
+// going on where the one before stopped.
+class TickOfAudio
+{
+public:
+    explicit TickOfAudio (Processor& p) : processor (p) {}
+
+    template <typename Signal>
+    void run (Signal signal)
+    {
+        for (int b = 0; b < blocksPerTick; ++b, position += blockSize)
+        {
+            for (int c = 0; c < block.getNumChannels(); ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample (c, i, signal (position + i));
+            processor.processBlock (block, midi);
+        }
+    }
+
+private:
+    Processor& processor;
+    juce::AudioBuffer<float> block { 2, blockSize };
+    juce::MidiBuffer midi;
+    int position = 0;
+};
+
 // The gate's three live displays as the editor holds them, on a clock the
 // benchmark steps, fed by a processor running one tick's worth of audio
 // before each tick.
@@ -146,20 +172,7 @@ public:
     }
 
     template <typename Signal>
-    void runAudio (Signal signal)
-    {
-        juce::MidiBuffer midi;
-
-        for (int b = 0; b < blocksPerTick; ++b)
-        {
-            for (int c = 0; c < block.getNumChannels(); ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    block.setSample (c, i, signal (position + i));
-
-            position += blockSize;
-            processor.processBlock (block, midi);
-        }
-    }
+    void runAudio (Signal signal) { audio.run (signal); }
 
     void tick()
     {
@@ -187,8 +200,7 @@ private:
     juce::Component content;
     std::unique_ptr<RepaintCounter> counter;
     std::vector<juce::Image> images;
-    juce::AudioBuffer<float> block { 2, blockSize };
-    int position = 0;
+    TickOfAudio audio { processor };
 };
 
 // Drum-like bursts four times a second over low noise: the gate opens and
@@ -334,20 +346,12 @@ void activityViewBothCurvesMoving (benchmark::State& state)
     const auto scale = scaleOf (state);
     auto image = imageFor (view, scale);
 
-    juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
-    int position = 0;
+    TickOfAudio audio (processor);
 
     for (auto _ : state)
     {
         state.PauseTiming();
-        for (int b = 0; b < blocksPerTick; ++b, position += blockSize)
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    block.setSample (c, i, burst (position + i));
-            processor.processBlock (block, midi);
-        }
+        audio.run (burst);
         state.ResumeTiming();
 
         now += tickMs;
@@ -385,9 +389,7 @@ void openEditorSecond (benchmark::State& state)
     };
     collect (editor);
 
-    juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
-    int position = 0;
+    TickOfAudio audio (processor);
     auto nextTick = std::chrono::steady_clock::now();
     window.count = 0;
 
@@ -396,13 +398,7 @@ void openEditorSecond (benchmark::State& state)
         for (int tick = 0; tick < 30; ++tick)
         {
             state.PauseTiming();
-            for (int b = 0; b < blocksPerTick; ++b, position += blockSize)
-            {
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < blockSize; ++i)
-                        block.setSample (c, i, burst (position + i));
-                processor.processBlock (block, midi);
-            }
+            audio.run (burst);
             nextTick += std::chrono::microseconds ((int) (tickMs * 1000.0));
             std::this_thread::sleep_until (nextTick);
             window.areas.clear();

@@ -88,6 +88,22 @@ struct Rig
             tick (gainDb);
     }
 
+    // Ticks of one gain for 13 s; the last that asked for a repaint, in
+    // seconds from the first, or -1 when none did.
+    double lastRepaintDuringSteadyGain (float gainDb)
+    {
+        const auto startMs = nowMs;
+        auto last = -1.0;
+        for (int i = 0; i < 400; ++i)
+        {
+            const auto before = repaints->requests;
+            tick (gainDb);
+            if (repaints->requests != before)
+                last = (nowMs - startMs) * 0.001;
+        }
+        return last;
+    }
+
     juce::Image render (float scale = 1.0f) const { return view->createComponentSnapshot (view->getLocalBounds(), true, scale); }
 
     float threshold() { return processor.getStateManager().getParameter ("threshold").convertFrom0to1 (processor.getStateManager().getParameter ("threshold").getValue()); }
@@ -312,15 +328,7 @@ TEST (GateActivityView, SteadyGainStopsRepaintingOnceThePictureIsUniform)
     {
         SCOPED_TRACE (row.name);
         Rig rig;
-        const auto startMs = rig.nowMs;
-        auto lastRepaintSeconds = -1.0;
-        for (int i = 0; i < 400; ++i) // 13 s
-        {
-            const auto before = rig.repaints->requests;
-            rig.tick (row.gainDb);
-            if (rig.repaints->requests != before)
-                lastRepaintSeconds = (rig.nowMs - startMs) * 0.001;
-        }
+        const auto lastRepaintSeconds = rig.lastRepaintDuringSteadyGain (row.gainDb);
 
         if (row.lastRepaintFrom < 0.0)
         {
@@ -538,15 +546,7 @@ TEST (GateActivityView, ASteadyLevelStopsRepaintingOnceThePictureIsUniform)
         SCOPED_TRACE (row.name);
         Rig rig;
         rig.heardPeak = row.heardPeak;
-        const auto startMs = rig.nowMs;
-        auto lastRepaintSeconds = -1.0;
-        for (int i = 0; i < 400; ++i) // 13 s
-        {
-            const auto before = rig.repaints->requests;
-            rig.tick (row.gainDb);
-            if (rig.repaints->requests != before)
-                lastRepaintSeconds = (rig.nowMs - startMs) * 0.001;
-        }
+        const auto lastRepaintSeconds = rig.lastRepaintDuringSteadyGain (row.gainDb);
 
         EXPECT_GE (lastRepaintSeconds, 4.0);
         EXPECT_LE (lastRepaintSeconds, 4.1);
