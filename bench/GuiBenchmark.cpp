@@ -407,10 +407,18 @@ void openEditorSecond (benchmark::State& state)
             for (auto* timer : timers)
                 timer->timerCallback();
 
+            // As a window's peer paints: the areas clip in device pixels
+            // before the scale, so the clip stays a list of rectangles.
+            juce::RectangleList<int> pixels;
+            for (const auto& area : window.areas)
+                pixels.add ((area.toFloat() * scale).getSmallestIntegerContainer());
+
             juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (scale));
-            if (g.reduceClipRegion (window.areas))
+            if (g.reduceClipRegion (pixels))
+            {
+                g.addTransform (juce::AffineTransform::scale (scale));
                 editor.paintEntireComponent (g, false);
+            }
             benchmark::DoNotOptimize (image.getPixelAt (0, 0));
         }
     }
