@@ -32,12 +32,19 @@ const auto theme = qo::gui::makeTheme (juce::Colour (0xff5f7a1e));
 struct RepaintProbe final : juce::CachedComponentImage
 {
     int requests = 0;
+    juce::RectangleList<int> areas; // what was asked for since the last clear
+    bool everything = false;
 
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return invalidate ({}); }
-    bool invalidate (const juce::Rectangle<int>&) override
+    bool invalidateAll() override
+    {
+        everything = true;
+        return invalidate ({});
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
     {
         ++requests;
+        areas.add (area);
         return true;
     }
     void releaseResources() override {}
@@ -550,6 +557,56 @@ TEST (GateActivityView, ASteadyLevelStopsRepaintingOnceThePictureIsUniform)
 
         EXPECT_GE (lastRepaintSeconds, 4.0);
         EXPECT_LE (lastRepaintSeconds, 4.1);
+    }
+}
+
+// A window repaints only the areas the view asks for, over what it showed
+// before: on drum hits that open the gate fully, the curves scroll and move
+// everywhere up to the plot's top, and the picture must come out the same
+// as a whole new paint, at both pixel scales.
+TEST (GateActivityView, RepaintingTheAskedAreasGivesTheWholePicture)
+{
+    const auto hits = [] (int sample)
+    {
+        const auto inPeriod = sample % 12000;
+        const auto hash = (unsigned) sample * 2654435761u;
+        const auto noise = (float) (hash >> 8) / (float) (1u << 24) * 2.0f - 1.0f;
+        return (inPeriod < 2400 ? 0.9f : 0.003f) * noise;
+    };
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        Rig rig (-30.0f);
+        const auto paintInto = [&] (juce::Image& image, const juce::RectangleList<int>& areas)
+        {
+            juce::RectangleList<int> pixels;
+            for (const auto& area : areas)
+                pixels.add ((area.toFloat() * scale).getSmallestIntegerContainer());
+            juce::Graphics g (image);
+            g.reduceClipRegion (pixels);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            rig.view->paintEntireComponent (g, false);
+        };
+        const auto whole = juce::RectangleList<int> (rig.view->getLocalBounds());
+        juce::Image shown (juce::Image::ARGB, (int) (viewWidth * scale), (int) (viewHeight * scale), true);
+
+        rig.play (2.0, hits);
+        paintInto (shown, whole);
+        auto partial = 0;
+        for (int tick = 0; tick < 30; ++tick)
+        {
+            rig.repaints->areas.clear();
+            rig.repaints->everything = false;
+            rig.play (0.033, hits);
+            partial += ! rig.repaints->everything;
+            paintInto (shown, rig.repaints->everything ? whole : rig.repaints->areas);
+        }
+
+        ASSERT_GT (partial, 20) << "most ticks must ask for less than the whole view";
+        juce::Image fresh (juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true);
+        paintInto (fresh, whole);
+        EXPECT_TRUE (samePixels (shown, fresh));
     }
 }
 
