@@ -1099,6 +1099,7 @@ TEST_F (EditorWindow, EscapeClosesThePresetPanel)
             pumpFor (150);
             screen.typeKeys (nameField, { "x" });
             pumpFor (150);
+            ASSERT_TRUE (shows (presetPanelBody, 1)) << "the panel closed before Escape";
         }
 
         screen.typeKeys (presetName, { "Escape" });
