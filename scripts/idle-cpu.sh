@@ -42,10 +42,18 @@ export LV2_PATH="$(dirname "$bundles"):/usr/lib/lv2"
 export XDG_CONFIG_HOME="$work/config" HOME="$work"
 pids=()
 cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; --i)); do kill "${pids[i]}" 2>/dev/null || true; done
-    # jack_metro can ignore the polite signal once its server is gone.
-    sleep 1
-    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+    # Last started first, each given time to go: a jackd killed outright
+    # leaves its entry in JACK's registry, and after a few such runs no
+    # server starts on the machine ("Too many servers already active").
+    # jack_metro can ignore the polite signal, so it gets the hard one.
+    for ((i = ${#pids[@]} - 1; i >= 0; --i)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        for _ in $(seq 50); do
+            kill -0 "${pids[i]}" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "${pids[i]}" 2>/dev/null || true
+    done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
