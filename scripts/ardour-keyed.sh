@@ -4,7 +4,7 @@
 # tone at -60 dBFS (below the default threshold) through Quellor; track B
 # holds 100 ms bursts at -6 dBFS (1, 3 and 5 s), is heard by no one, and
 # feeds Quellor's key through a side-chain send. Both are regions on disk, so
-# Ardour's latency compensation aligns them as in any session. The session is
+# Ardour's latency compensation treats them as in any session. The session is
 # exported twice, with key "external" and "input"; A must be open (the
 # tone's level) during the bursts and shut (range -80 dB) elsewhere with
 # "external", and shut throughout with "input". Prints the levels, then PASS
@@ -152,7 +152,14 @@ local send = ARDOUR.LuaAPI.new_send (Session, b, b:amp ()):to_send ()
 for i = 0, 1 do
 	assert (send:output ():nth (i):connect (keyIn:nth (i):name ()) == 0, "key not connected")
 end
+-- Only A reaches the master. Ardour connects new tracks in a thread of its
+-- own, which the first run may stop before it did, so both are set here.
+local master = Session:master_out ():input ()
+a:output ():disconnect_all (nil)
 b:output ():disconnect_all (nil)
+for i = 0, 1 do
+	assert (a:output ():nth (i):connect (master:nth (i):name ()) == 0, "A not connected")
+end
 
 local set = false
 local controls = gate:to_automatable ()
@@ -179,17 +186,17 @@ EOF
 
 # Ardour 7.3 now and then aborts ("munmap_chunk(): invalid pointer") in
 # ExportFormatBase's destructor as an export ends, with or without Quellor
-# in the session (about one run in twelve here), so a run that dies of a
-# signal is tried again, twice at most. keyed.lua does not save the session,
-# so it can start over.
-run() {  # LOG SCRIPT ARGS...: fails on a Lua error or a third crash
+# in the session (one export in five to ten here), so a run that dies of a
+# signal is tried again, four times at most. keyed.lua does not save the
+# session, so it can start over.
+run() {  # LOG SCRIPT ARGS...: fails on a Lua error or a fifth crash
     local log=$1 tries=0 status
     shift
     while :; do
         status=0
         ardour7-lua "$@" >"$log" 2>&1 || status=$?
         ((++tries))
-        [ "$status" -gt 128 ] && [ "$tries" -lt 3 ] || break
+        [ "$status" -gt 128 ] && [ "$tries" -lt 5 ] || break
         echo "(ardour7-lua died of signal $((status - 128)); again)"
     done
     [ "$status" -eq 0 ] && ! grep -q '^Error' "$log"
@@ -261,10 +268,11 @@ for mode in ('external', 'input'):
             start = int((t + 0.02) * rate)
             lag = min(range(-200, 201), key=lambda d: sum(
                 (x[i] - sine(i - d)) ** 2 for i in range(start, start + 2400)))
-            first = next(i for i in range(int((t - 0.01) * rate), len(x))
-                         if abs(sine(i - lag)) > 5e-4 and abs(x[i] / sine(i - lag)) > 0.5)
+            first = next((i for i in range(int((t - 0.01) * rate), int((t + 0.05) * rate))
+                          if abs(sine(i - lag)) > 5e-4 and abs(x[i] / sine(i - lag)) > 0.5), None)
             print('  %-34s %+7d samples' % ('tone offset from the timeline', lag))
-            print('  %-34s %+7.2f ms' % ('open (-6 dB) from the burst start', ((first - lag) / rate - t) * 1000))
+            if first is not None:
+                print('  %-34s %+7.2f ms' % ('open (-6 dB) from the burst start', ((first - lag) / rate - t) * 1000))
         else:
             check('during the burst at %.0f s' % t, inside, abs(inside - shut) < 2)
         check('before the burst at %.0f s' % t, before, abs(before - shut) < 2)
