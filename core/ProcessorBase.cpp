@@ -8,11 +8,9 @@ namespace qo::core
 
 namespace
 {
-    std::vector<std::unique_ptr<juce::RangedAudioParameter>> withBypass (std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters,
-                                                                         std::vector<std::unique_ptr<juce::RangedAudioParameter>> after)
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> withBypass (std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters)
     {
         parameters.push_back (ParameterFactory::makeBypassParameter());
-        std::move (after.begin(), after.end(), std::back_inserter (parameters));
         return parameters;
     }
 
@@ -37,13 +35,12 @@ juce::AudioProcessor::BusesProperties ProcessorBase::busesFor (const juce::Strin
 
 ProcessorBase::ProcessorBase (ProcessorInfo info,
                               std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters,
-                              std::vector<FactoryPreset> factoryPresets,
-                              std::vector<std::unique_ptr<juce::RangedAudioParameter>> parametersAfterBypass)
+                              std::vector<FactoryPreset> factoryPresets)
     : juce::AudioProcessor (busesFor (info.sideChainBus)),
       name (std::move (info.name)),
       version (std::move (info.version)),
       stateVersion (info.stateVersion),
-      stateManager (*this, stateVersion, withBypass (std::move (parameters), std::move (parametersAfterBypass)), info.routingParameters),
+      stateManager (*this, stateVersion, withBypass (std::move (parameters)), info.routingParameters),
       presetManager (stateManager, name, std::move (factoryPresets)),
       bypassParameter (dynamic_cast<juce::AudioParameterBool*> (stateManager.getValueTreeState().getParameter (ParameterFactory::bypassId)))
 {

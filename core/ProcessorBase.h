@@ -17,12 +17,10 @@ class ProcessorBase : public juce::AudioProcessor,
                       private juce::ChangeListener
 {
 public:
-    // Parameters added after a plug-in's first release follow the bypass, so
-    // that the older ones keep their places in the host's list.
+    // The bypass follows the plug-in's own parameters, last in the host's list.
     ProcessorBase (ProcessorInfo info,
                    std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters,
-                   std::vector<FactoryPreset> factoryPresets,
-                   std::vector<std::unique_ptr<juce::RangedAudioParameter>> parametersAfterBypass = {});
+                   std::vector<FactoryPreset> factoryPresets);
     ~ProcessorBase() override;
 
     virtual void prepareDsp (double sampleRate, int maxBlockSize) = 0;

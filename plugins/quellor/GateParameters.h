@@ -44,9 +44,8 @@ struct KeyParameter
     static std::unique_ptr<juce::AudioParameterChoice> create();
 };
 
-// The gate's parameters in the host's order: the float ones of 1.0, then the
-// bypass, which every plug-in of the family has, the key and the later float
-// ones.
+// The gate's sound parameters in the host's order. The key follows them, and
+// the bypass, which every plug-in of the family has, comes last.
 namespace GateParameters
 {
     using Unit = GateParameter::Unit;
@@ -57,16 +56,10 @@ namespace GateParameters
     inline constexpr GateParameter release { "release", "Release", Unit::ms, 5.0f, 2000.0f, 200.0f, 200.0f, nullptr, "release", "--release" };
     inline constexpr GateParameter range { "range", "Range", Unit::dB, -80.0f, 0.0f, -80.0f, 0.0f, nullptr, "range", "--range" };
     inline constexpr GateParameter scHpf { "scHpf", "SC Filter", Unit::Hz, 20.0f, 2000.0f, 20.0f, 0.0f, "off", "sc filter", "--sc-hpf" };
-
     inline constexpr GateParameter scLpf { "scLpf", "SC Lowpass", Unit::Hz, 200.0f, 20000.0f, 20000.0f, 0.0f, "off", "sc lowpass",
                                            "--sc-lpf", true };
 
-    // The parameters of 1.0, before the bypass.
-    inline constexpr std::array<const GateParameter*, 6> all { &threshold, &attack, &hold, &release, &range, &scHpf };
-
-    // Those added since, which follow the bypass (and the key) in the host's
-    // list so that the older ones keep their places.
-    inline constexpr std::array<const GateParameter*, 1> later { &scLpf };
+    inline constexpr std::array<const GateParameter*, 7> all { &threshold, &attack, &hold, &release, &range, &scHpf, &scLpf };
 } // namespace GateParameters
 
 } // namespace qo::plugins::quellor

@@ -25,7 +25,7 @@ namespace
 const core::ProcessorInfo Processor::info { "Quellor", QUELLOR_VERSION, 2, "Key", { KeyParameter::id } };
 
 Processor::Processor()
-    : ProcessorBase (info, createParameterLayout(), createFactoryPresets(), createParametersAfterBypass()),
+    : ProcessorBase (info, createParameterLayout(), createFactoryPresets()),
       thresholdValue (rawValue (*this, GateParameters::threshold.id)),
       attackValue (rawValue (*this, GateParameters::attack.id)),
       holdValue (rawValue (*this, GateParameters::hold.id)),
@@ -47,15 +47,7 @@ std::vector<std::unique_ptr<juce::RangedAudioParameter>> Processor::createParame
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
     for (const auto* parameter : GateParameters::all)
         parameters.push_back (parameter->create());
-    return parameters;
-}
-
-std::vector<std::unique_ptr<juce::RangedAudioParameter>> Processor::createParametersAfterBypass()
-{
-    std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
     parameters.push_back (KeyParameter::create());
-    for (const auto* parameter : GateParameters::later)
-        parameters.push_back (parameter->create());
     return parameters;
 }
 

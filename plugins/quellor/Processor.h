@@ -21,9 +21,8 @@ public:
 
     static const core::ProcessorInfo info;
 
-    // The host's list: these, the bypass, then those after it.
+    // The host's list up to the bypass, which the base appends.
     static std::vector<std::unique_ptr<juce::RangedAudioParameter>> createParameterLayout();
-    static std::vector<std::unique_ptr<juce::RangedAudioParameter>> createParametersAfterBypass();
     static std::vector<core::FactoryPreset> createFactoryPresets();
 
     void prepareDsp (double sampleRate, int maxBlockSize) override;

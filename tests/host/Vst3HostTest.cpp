@@ -26,9 +26,9 @@ TEST_F (HostedQuellor, Identity)
 }
 
 // Hosts keep automation by these IDs in their projects (JUCE hashes the
-// parameter IDs): they must never move. The seven of 1.0 keep their places,
-// the bypass seventh; the key and the low-pass follow it, then the program
-// change that JUCE adds for the factory presets.
+// parameter IDs): they must never move. The six of 1.0 keep their places,
+// the low-pass and the key follow them, then the bypass, last of ours, and
+// the program change that JUCE adds for the factory presets.
 TEST_F (HostedQuellor, ParametersKeepTheirOrderAndIdsThenTheProgramChange)
 {
     const auto& parameters = instance->getParameters();
@@ -47,11 +47,11 @@ TEST_F (HostedQuellor, ParametersKeepTheirOrderAndIdsThenTheProgramChange)
 
     auto* bypass = instance->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
-    EXPECT_EQ (bypass, parameters[6]);
+    EXPECT_EQ (bypass, parameters[8]);
     EXPECT_EQ (bypass->getName (100), "Bypass");
     EXPECT_EQ (hostId (*bypass), "773352680");
 
-    for (const auto& [index, name] : { std::pair (7, "Key"), std::pair (8, "SC Lowpass") })
+    for (const auto& [index, name] : { std::pair (6, "SC Lowpass"), std::pair (7, "Key") })
     {
         EXPECT_EQ (parameters[index]->getName (100), name);
         EXPECT_TRUE (parameters[index]->isAutomatable()) << name;

@@ -54,21 +54,9 @@ namespace
         return parameter.unit == GateParameter::Unit::Hz ? parseFrequency (parameter, text, value) : parseNumber (text, value);
     }
 
-    // Every parameter with an option, in the host's order.
-    const std::vector<const GateParameter*>& parameterOptions()
-    {
-        static const auto options = []
-        {
-            std::vector<const GateParameter*> list (GateParameters::all.begin(), GateParameters::all.end());
-            list.insert (list.end(), GateParameters::later.begin(), GateParameters::later.end());
-            return list;
-        }();
-        return options;
-    }
-
     const GateParameter* findParameterOption (const juce::String& arg)
     {
-        for (const auto* parameter : parameterOptions())
+        for (const auto* parameter : GateParameters::all)
             if (arg == parameter->option)
                 return parameter;
         return nullptr;
@@ -200,7 +188,7 @@ std::variant<RenderSettings, RenderFailure> OptionsParser::parse (const juce::St
 juce::String OptionsParser::usage()
 {
     juce::String parameterLines;
-    for (const auto* parameter : parameterOptions())
+    for (const auto* parameter : GateParameters::all)
     {
         parameterLines << ("  " + juce::String (parameter->option) + " " + juce::String (parameter->unitText()).toUpperCase()).paddedRight (' ', 24)
                        << formatLimit (parameter->min) << " to " << formatLimit (parameter->max);

@@ -76,9 +76,10 @@ TEST (GateFactoryPresets, DefaultFirstEveryValueInRangeNamesUnique)
         SCOPED_TRACE (preset.name);
         EXPECT_TRUE (names.insert (preset.name).second) << "a second preset of this name";
 
-        // Every parameter but "bypass", in the parameters' own order.
-        ASSERT_EQ (preset.values.size(), parameters.size());
-        for (size_t i = 0; i < parameters.size(); ++i)
+        // The six of 1.0, in the parameters' own order; the low-pass, the
+        // key and the bypass follow them and are not stored.
+        ASSERT_EQ (preset.values.size(), 6u);
+        for (size_t i = 0; i < preset.values.size(); ++i)
         {
             const auto& [id, value] = preset.values[i];
             const auto& parameter = *parameters[i];

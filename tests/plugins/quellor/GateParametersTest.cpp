@@ -1,3 +1,4 @@
+#include "plugins/quellor/GateParameters.h"
 #include "plugins/quellor/Processor.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +29,11 @@ TEST (GateParameters, RangesDefaultsAndSkews)
         { "release", "Release", 5.0f, 2000.0f, 200.0f, 0.01f, 0.2981f, 200.0f, "200 ms" },
         { "range", "Range", -80.0f, 0.0f, -80.0f, 0.01f, 1.0f, -40.0f, "-80.0 dB" },
         { "scHpf", "SC Filter", 20.0f, 2000.0f, 20.0f, 0.1f, 0.2891f, 200.0f, "off" },
+        { "scLpf", "SC Lowpass", 200.0f, 20000.0f, 20000.0f, 0.1f, 0.2891f, 2000.0f, "off" }, // centred as "scHpf"
     };
 
-    ASSERT_EQ (gateParameters().size(), std::size (rows));
+    // The key follows them.
+    ASSERT_EQ (gateParameters().size(), std::size (rows) + 1);
 
     for (size_t i = 0; i < std::size (rows); ++i)
     {
@@ -56,23 +59,23 @@ TEST (GateParameters, RangesDefaultsAndSkews)
     }
 }
 
-// Added after 1.0: they follow the bypass, so the seven of 1.0 keep their
-// places in the host's list.
-TEST (GateParameters, KeyAndLowPassFollowTheBypass)
+// The six of 1.0 keep their places; the bypass stays last, as hosts that
+// show it at the end of the list expect.
+TEST (GateParameters, BypassIsLastAfterTheKey)
 {
     qo::plugins::quellor::Processor processor;
     juce::StringArray ids;
     for (auto* parameter : processor.getParameters())
         ids.add (dynamic_cast<juce::RangedAudioParameter&> (*parameter).getParameterID());
 
-    EXPECT_EQ (ids.joinIntoString (" "), "threshold attack hold release range scHpf bypass key scLpf");
+    EXPECT_EQ (ids.joinIntoString (" "), "threshold attack hold release range scHpf scLpf key bypass");
+    EXPECT_EQ (processor.getBypassParameter(), processor.getParameters().getLast());
 }
 
 TEST (GateParameters, KeyChoosesInputOrExternal)
 {
-    const auto parameters = qo::plugins::quellor::Processor::createParametersAfterBypass();
-    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameters.front().get());
-    ASSERT_NE (choice, nullptr);
+    const auto parameter = qo::plugins::quellor::KeyParameter::create();
+    auto* choice = parameter.get();
     const juce::RangedAudioParameter* key = choice;
 
     EXPECT_EQ (key->getParameterID(), "key");
@@ -89,20 +92,9 @@ TEST (GateParameters, KeyChoosesInputOrExternal)
 
 TEST (GateParameters, LowPassReadsOffAtTheTop)
 {
-    const auto parameters = qo::plugins::quellor::Processor::createParametersAfterBypass();
-    auto& p = *parameters.back();
+    const auto parameter = qo::plugins::quellor::GateParameters::scLpf.create();
+    juce::RangedAudioParameter& p = *parameter;
     const auto& range = p.getNormalisableRange();
-
-    EXPECT_EQ (p.getParameterID(), "scLpf");
-    EXPECT_EQ (p.getName (100), "SC Lowpass");
-    EXPECT_EQ (p.getVersionHint(), 1);
-    EXPECT_FLOAT_EQ (range.start, 200.0f);
-    EXPECT_FLOAT_EQ (range.end, 20000.0f);
-    EXPECT_FLOAT_EQ (range.interval, 0.1f);
-    EXPECT_NEAR (range.skew, 0.2891f, 1.0e-4f); // centre at 2 kHz, the geometric mean, as "scHpf"
-    EXPECT_NEAR (range.convertFrom0to1 (0.5f), 2000.0f, 0.2f);
-    EXPECT_EQ (range.convertFrom0to1 (p.getDefaultValue()), 20000.0f);
-    EXPECT_TRUE (p.isAutomatable());
 
     struct Row
     {
