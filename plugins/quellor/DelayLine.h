@@ -20,7 +20,7 @@ public:
 
 private:
     std::array<std::vector<float>, 2> lines; // each channel's last samples, oldest first
-    std::vector<float> scratch;              // what leaves a line or enters it while the other moves
+    std::vector<float> scratch;              // samples set aside while a block or a line shifts
     int length = 0;
 };
 

@@ -62,7 +62,7 @@ private:
     {
         float mix = 0.0f, target = 0.0f;
 
-        // Here, where the block's choice of loop inlines it.
+        // In the header, so that the block's choice of loop inlines it.
         bool isSteady() const noexcept { return mix == target; }
     };
 

@@ -131,8 +131,8 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     const auto* keyLeft = keyAvailable ? buffer.getReadPointer (mainChannels) : left;
     const auto* keyRight = keyAvailable ? buffer.getReadPointer (mainChannels + keyChannels - 1) : right;
 
-    // The listen fade rests at 0 until listening is switched on, and then
-    // there is nothing to aim, hand out or mix in.
+    // Until listening is switched on, the listen fade rests at 0: nothing to
+    // aim, hand out or mix in.
     const auto listening = isListening();
     const auto listenAtRest = ! listenMix.isSmoothing() && listenMix.getCurrentValue() <= 0.0f;
     const auto listenFading = listening || ! listenAtRest;
