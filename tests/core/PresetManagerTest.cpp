@@ -119,6 +119,28 @@ protected:
         takeMessages();
     }
 
+    // Every value away from its default and the bypass on, with no messages pending.
+    void leaveEveryValueElsewhere()
+    {
+        setAll (sourceValues);
+        setPlain ("bypass", 1.0f);
+        takeMessages();
+    }
+
+    // After leaveEveryValueElsewhere: the factory preset's values, the
+    // defaults for the rest, the bypass kept, and one message.
+    void expectLoaded (const qo::core::FactoryPreset& preset)
+    {
+        Values expected;
+        for (const auto& [id, value] : preset.values)
+            expected[id] = state.getParameter (id).getNormalisableRange().snapToLegalValue (value);
+        expectValues (expected);
+        EXPECT_TRUE (isBypassed());
+        EXPECT_EQ (preset.name.toStdString(), currentName());
+        EXPECT_FALSE (presets.isModified());
+        EXPECT_EQ (1, takeMessages());
+    }
+
     std::vector<float> normalisedValues()
     {
         std::vector<float> values;
@@ -163,20 +185,9 @@ TEST_F (Presets, FactoryPresetsLoadTheirValuesAndKeepTheBypass)
     for (const auto& preset : table)
     {
         SCOPED_TRACE (preset.name);
-        setAll (sourceValues);
-        setPlain ("bypass", 1.0f);
-        takeMessages();
-
+        leaveEveryValueElsewhere();
         ASSERT_TRUE (presets.loadPreset (preset.name));
-
-        Values expected;
-        for (const auto& [id, value] : preset.values)
-            expected[id] = state.getParameter (id).getNormalisableRange().snapToLegalValue (value);
-        expectValues (expected);
-        EXPECT_TRUE (isBypassed());
-        EXPECT_EQ (preset.name.toStdString(), currentName());
-        EXPECT_FALSE (presets.isModified());
-        EXPECT_EQ (1, takeMessages());
+        expectLoaded (preset);
     }
 }
 
@@ -200,21 +211,10 @@ TEST_F (Presets, HostProgramsAreTheFactoryPresets)
     {
         const auto& preset = table[static_cast<size_t> (i)];
         SCOPED_TRACE (preset.name);
-        setAll (sourceValues);
-        setPlain ("bypass", 1.0f);
-        takeMessages();
-
+        leaveEveryValueElsewhere();
         processor.setCurrentProgram (i);
-
-        Values expected;
-        for (const auto& [id, value] : preset.values)
-            expected[id] = state.getParameter (id).getNormalisableRange().snapToLegalValue (value);
-        expectValues (expected);
-        EXPECT_TRUE (isBypassed());
-        EXPECT_EQ (preset.name.toStdString(), currentName());
-        EXPECT_FALSE (presets.isModified());
         EXPECT_EQ (processor.getCurrentProgram(), i);
-        EXPECT_EQ (1, takeMessages());
+        expectLoaded (preset);
     }
 
     // A load in the editor's list moves the host's program.

@@ -275,13 +275,11 @@ TEST_F (EditorShellTest, ChoosingALanguageSwitchesAtOnceAndIsRemembered)
         EXPECT_EQ (userLanguageFile().loadFileAsString(), choice.file);
 
         const auto menu = header->createSettingsMenu();
+        juce::StringArray ticked;
         for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
-        {
-            if (item.getItem().text == choice.item)
-            {
-                EXPECT_TRUE (item.getItem().isTicked) << "the menu ticks the language shown";
-            }
-        }
+            if (item.getItem().isTicked)
+                ticked.add (item.getItem().text);
+        EXPECT_EQ (ticked.joinIntoString (", "), juce::String (choice.item)) << "the menu ticks the language shown, and nothing else";
 
         EditorShell later (processor, qo::test::testBranding(), 560, 500);
         EXPECT_EQ (later.getLanguage(), choice.language) << "a window opened after the choice";

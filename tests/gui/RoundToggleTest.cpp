@@ -1,9 +1,9 @@
 #include "gui/RoundToggle.h"
 #include "ComponentPixels.h"
 #include "OnScreen.h"
+#include "OneParameterProcessor.h"
 #include "testkit/RepaintCounter.h"
 #include "UserEdit.h"
-#include "core/ProcessorBase.h"
 
 #include <gtest/gtest.h>
 
@@ -12,28 +12,6 @@
 namespace
 {
 using qo::gui::RoundToggle;
-
-// The frame appends "bypass"; "mix" is a plain 0..1 value that can sit at 0.5.
-class TwoParameterProcessor final : public qo::core::ProcessorBase
-{
-public:
-    TwoParameterProcessor()
-        : ProcessorBase ({ "Toggles", "0.0.1", 1 }, makeParameters(), {})
-    {
-    }
-
-    static std::vector<std::unique_ptr<juce::RangedAudioParameter>> makeParameters()
-    {
-        std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
-        parameters.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "mix", 1 }, "Mix",
-                                                                           juce::NormalisableRange<float> { 0.0f, 1.0f }, 0.0f));
-        return parameters;
-    }
-
-    void prepareDsp (double, int) override {}
-    void processDsp (juce::AudioBuffer<float>&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-};
 
 class RoundToggleTest : public testing::Test
 {
@@ -54,7 +32,9 @@ protected:
     }
 
     const qo::gui::Theme theme = qo::gui::makeTheme (juce::Colour (0xff5f7a1e));
-    TwoParameterProcessor processor;
+    // "mix" is a plain 0..1 value that can sit at 0.5.
+    qo::test::OneParameterProcessor processor { "Toggles", std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "mix", 1 }, "Mix",
+                                                                                                         juce::NormalisableRange<float> { 0.0f, 1.0f }, 0.0f) };
 };
 
 // Records the order in which the host would hear of a parameter's changes.

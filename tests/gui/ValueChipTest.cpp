@@ -1,3 +1,4 @@
+#include "OneParameterProcessor.h"
 #include "ToolkitFixture.h"
 #include "gui/ValueChip.h"
 
@@ -322,28 +323,6 @@ TEST_F (ValueChipTest, ScreenReadersReadAndSetTheValue)
 
 namespace
 {
-// One choice parameter of three, so that stepping on from the last choice
-// shows whether it wraps.
-class ChoiceProcessor final : public qo::core::ProcessorBase
-{
-public:
-    ChoiceProcessor()
-        : ProcessorBase ({ "Choices", "0.0.1", 1 }, makeParameters(), {})
-    {
-    }
-
-    static std::vector<std::unique_ptr<juce::RangedAudioParameter>> makeParameters()
-    {
-        std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
-        parameters.push_back (qo::core::ParameterFactory::makeChoice ("mode", 1, "Mode", { "soft", "hard", "wild" }, 0));
-        return parameters;
-    }
-
-    void prepareDsp (double, int) override {}
-    void processDsp (juce::AudioBuffer<float>&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-};
-
 class ChoiceChipTest : public testing::Test
 {
 protected:
@@ -358,7 +337,9 @@ protected:
             chip.mouseDoubleClick (mouseEvent (chip, at, at, juce::ModifierKeys(), clicks));
     }
 
-    ChoiceProcessor processor;
+    // One choice parameter of three, so that stepping on from the last choice
+    // shows whether it wraps.
+    OneParameterProcessor processor { "Choices", qo::core::ParameterFactory::makeChoice ("mode", 1, "Mode", { "soft", "hard", "wild" }, 0) };
     qo::core::StateManager& state = processor.getStateManager();
     const qo::gui::Theme theme = qo::gui::makeTheme (juce::Colour (0xff5f7a1e));
     ValueChip chip { state, "mode", theme, "tip" };

@@ -115,6 +115,14 @@ unsigned long xWindow (const HostWindow& window)
     return static_cast<unsigned long> (reinterpret_cast<juce::pointer_sized_uint> (window.nativeHandle()));
 }
 
+// The gestures a host hears of for one parameter.
+struct Gestures final : juce::AudioProcessorParameter::Listener
+{
+    int begun = 0, ended = 0;
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
+};
+
 class EditorWindow : public testing::Test
 {
 protected:
@@ -180,13 +188,15 @@ protected:
         return pumpUntil ([this] { return ! windowArea().isEmpty() && screen.deepestWindowAt (windowArea().getCentre()) != xWindow (*window); });
     }
 
-    // The editor at 100 %, laid out and on the screen.
-    void openAtBaseSize()
+    // The editor at the given scale, laid out and on the screen.
+    void openAt (const Scale& scale)
     {
-        setScaleFile (nullptr);
+        setScaleFile (scale.scaleFile);
         ASSERT_TRUE (openEditor()) << "the editor's window never showed";
-        ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (1).empty(); })) << layoutMismatches (1);
+        ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (scale.factor).empty(); })) << layoutMismatches (scale.factor);
     }
+
+    void openAtBaseSize() { openAt (scales[0]); }
 
     juce::AudioProcessorParameter* hostedParameter (const juce::String& name) const
     {
@@ -430,9 +440,7 @@ TEST_F (EditorWindow, TheThresholdKnobsShadowReachesPastItsBox)
     for (const auto& scale : scales)
     {
         SCOPED_TRACE (scale.name);
-        setScaleFile (scale.scaleFile);
-        ASSERT_TRUE (openEditor()) << "the editor's window never showed";
-        ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (scale.factor).empty(); })) << layoutMismatches (scale.factor);
+        ASSERT_NO_FATAL_FAILURE (openAt (scale));
 
         // Just outside the box (13 to 97) at the disc's centre height.
         const auto left = pixelAt ({ "left of the box", 12, 375, 0 }, scale.factor);
@@ -453,9 +461,7 @@ TEST_F (EditorWindow, FollowsTheAudioAndThePointer)
     {
         SCOPED_TRACE (scale.name);
         const auto factor = scale.factor;
-        setScaleFile (scale.scaleFile);
-        ASSERT_TRUE (openEditor()) << "the editor's window never showed";
-        ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (factor).empty(); })) << layoutMismatches (factor);
+        ASSERT_NO_FATAL_FAILURE (openAt (scale));
 
         // Silence, then a burst far above the threshold: the newest part of the
         // curve fills the plot, and the detector's level, near the top, shades it.
@@ -618,12 +624,7 @@ TEST_F (EditorWindow, TabReachesTheThresholdKnobAndAnArrowStepsIt)
     auto* const threshold = hostedParameter ("Threshold");
     ASSERT_NE (threshold, nullptr);
 
-    struct Gestures final : juce::AudioProcessorParameter::Listener
-    {
-        int begun = 0, ended = 0;
-        void parameterValueChanged (int, float) override {}
-        void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
-    } gestures;
+    Gestures gestures;
     threshold->addListener (&gestures);
 
     const auto ringBefore = pixelAt (thresholdRing, 1);
@@ -746,8 +747,7 @@ TEST_F (EditorWindow, ListenIsAClickAndEndsWithTheWindow)
     closeEditor();
     EXPECT_LT (heard(), shutGatePeak) << "listening outlived the window";
 
-    ASSERT_TRUE (openEditor()) << "the editor's window never showed again";
-    ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (1).empty(); })) << layoutMismatches (1);
+    ASSERT_NO_FATAL_FAILURE (openAtBaseSize());
     EXPECT_FALSE (shows (listenLit, 1)) << "the new window shows listening on";
     EXPECT_LT (heard(), shutGatePeak);
     closeEditor();
@@ -862,12 +862,7 @@ TEST_F (EditorWindow, AClickOnTheKeyIsOneUndoStep)
     pumpFor (300);
     ASSERT_TRUE (text (attack).startsWith ("9.0")) << "attack reads " << text (attack);
 
-    struct Gestures final : juce::AudioProcessorParameter::Listener
-    {
-        int begun = 0, ended = 0;
-        void parameterValueChanged (int, float) override {}
-        void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
-    } gestures;
+    Gestures gestures;
     key->addListener (&gestures);
 
     EXPECT_EQ (text (key), "input");
@@ -950,9 +945,7 @@ TEST_F (EditorWindow, TheThresholdLineIsDraggedInTheActivityView)
     {
         SCOPED_TRACE (scale.name);
         const auto factor = scale.factor;
-        setScaleFile (scale.scaleFile);
-        ASSERT_TRUE (openEditor()) << "the editor's window never showed";
-        ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (factor).empty(); })) << layoutMismatches (factor);
+        ASSERT_NO_FATAL_FAILURE (openAt (scale));
 
         auto* const threshold = hostedParameter ("Threshold");
         ASSERT_NE (threshold, nullptr);
@@ -961,12 +954,7 @@ TEST_F (EditorWindow, TheThresholdLineIsDraggedInTheActivityView)
         pumpFor (100);
         ASSERT_NEAR (thresholdDb(), -40.0f, 0.005f);
 
-        struct Gestures final : juce::AudioProcessorParameter::Listener
-        {
-            int begun = 0, ended = 0;
-            void parameterValueChanged (int, float) override {}
-            void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
-        } gestures;
+        Gestures gestures;
         threshold->addListener (&gestures);
 
         // The view's plot starts at window y 80 and spans 174 pixels for 80 dB.
@@ -1111,6 +1099,7 @@ TEST_F (EditorWindow, EscapeClosesThePresetPanel)
             pumpFor (150);
             screen.typeKeys (nameField, { "x" });
             pumpFor (150);
+            ASSERT_TRUE (shows (presetPanelBody, 1)) << "the panel closed before Escape";
         }
 
         screen.typeKeys (presetName, { "Escape" });
@@ -1238,8 +1227,7 @@ TEST_F (EditorWindow, TabReadsTheEditorInOrderAndSpacePresses)
 
     // A fresh window, where a click on the background gives the keys to the editor.
     closeEditor();
-    ASSERT_TRUE (openEditor()) << "the editor's window never showed";
-    ASSERT_TRUE (pumpUntil ([&] { return layoutMismatches (1).empty(); })) << layoutMismatches (1);
+    ASSERT_NO_FATAL_FAILURE (openAtBaseSize());
     screen.click (keysAt);
     pumpFor (150);
     EXPECT_EQ (ringed(), "") << "a ring after a click";

@@ -165,6 +165,7 @@ TEST (PluginIdle, ThreadsSleepWithNoWindowOpenAndStopWhenUnloaded)
         // What loading set going has settled.
         std::this_thread::sleep_for (std::chrono::milliseconds (1000));
         const auto started = without (threadsOfThisProcess(), before);
+        ASSERT_FALSE (started.empty()) << "no thread of the plug-in's own to watch";
         const auto sleepsAtStart = sleepsOf (started);
         std::this_thread::sleep_for (std::chrono::seconds (2));
         const auto wakeUps = sleepsOf (started) - sleepsAtStart;

@@ -59,6 +59,55 @@ struct PlainHighPass
         return x - k * bp - lp;
     }
 };
+
+// A parameter change at the start of a block, made on the gate and in the
+// reference's settings alike; "bypass" is the host's switch and "listen" the
+// processor's.
+struct Change
+{
+    int block;
+    const char* id;
+    float value;
+};
+
+// The reference computes with the values the parameters really hold.
+void applyChanges (const std::vector<Change>& changes, int block, GateHarness& gate, ReferenceGate::Settings& settings)
+{
+    for (const auto& change : changes)
+    {
+        if (change.block != block)
+            continue;
+
+        const std::string id (change.id);
+        const auto on = change.value > 0.5f;
+        if (id == "listen")
+        {
+            gate.processor.setListening (on);
+            settings.listen = on;
+            continue;
+        }
+
+        if (id == "bypass")
+        {
+            gate.setBypass (on);
+            settings.bypass = on;
+            continue;
+        }
+
+        gate.set (change.id, change.value);
+        const auto held = gate.processor.getStateManager().getValueTreeState().getRawParameterValue (change.id)->load();
+        if (id == "key")
+            settings.keyed = on;
+        else
+            (id == "threshold" ? settings.threshold
+             : id == "attack"  ? settings.attack
+             : id == "hold"    ? settings.hold
+             : id == "release" ? settings.release
+             : id == "range"   ? settings.range
+             : id == "scHpf"   ? settings.scHpf
+                               : settings.scLpf) = held;
+    }
+}
 } // namespace
 
 // Both channels in one step follow each channel's formula on its own: the
@@ -190,13 +239,6 @@ TEST (GateEquivalence, MetersEqualSeparatePassesOverEachBlock)
 // (no decision differs) and every sample within 1e-5.
 TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
 {
-    struct Change
-    {
-        int block;
-        const char* id; // "bypass" included
-        float value;
-    };
-
     struct Row
     {
         const char* name;
@@ -217,7 +259,7 @@ TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
         { "stereo at 22.05 kHz, prepared 128", 2, 128, { 128, 16, 3 }, 22050.0 },
     };
 
-    const Change changes[] = {
+    const std::vector<Change> changes = {
         { 0, "threshold", -30.0f }, { 0, "attack", 0.5f }, { 0, "hold", 15.0f }, { 0, "release", 60.0f },
         { 0, "range", -80.0f }, { 0, "scHpf", 150.0f },
         { 40, "bypass", 1.0f }, { 47, "bypass", 0.0f }, { 60, "scHpf", 20.0f }, { 80, "range", -25.0f },
@@ -232,34 +274,7 @@ TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
         ReferenceGate reference;
         ReferenceGate::Settings settings;
 
-        // The reference computes with the values the parameters really hold.
-        const auto applyChanges = [&] (int block)
-        {
-            for (const auto& change : changes)
-            {
-                if (change.block != block)
-                    continue;
-
-                if (std::string (change.id) == "bypass")
-                {
-                    gate.setBypass (change.value > 0.5f);
-                    settings.bypass = change.value > 0.5f;
-                    continue;
-                }
-
-                gate.set (change.id, change.value);
-                const auto held = gate.processor.getStateManager().getValueTreeState().getRawParameterValue (change.id)->load();
-                const std::string id (change.id);
-                (id == "threshold" ? settings.threshold
-                 : id == "attack"  ? settings.attack
-                 : id == "hold"    ? settings.hold
-                 : id == "release" ? settings.release
-                 : id == "range"   ? settings.range
-                                   : settings.scHpf) = held;
-            }
-        };
-
-        applyChanges (0);
+        applyChanges (changes, 0, gate, settings);
         gate.prepare (row.rate, row.preparedSize);
         reference.prepare (row.rate, row.preparedSize, settings);
 
@@ -269,7 +284,7 @@ TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
         for (int b = 0; b < 200 && firstMismatch.empty(); ++b)
         {
             if (b > 0)
-                applyChanges (b);
+                applyChanges (changes, b, gate, settings);
 
             const auto size = juce::jmin (row.preparedSize, row.blockSizes[static_cast<size_t> (b) % row.blockSizes.size()]);
             juce::AudioBuffer<float> output (row.channels, size), expected (row.channels, size);
@@ -308,13 +323,6 @@ TEST (GateEquivalence, OutputAndGainsEqualTheReferenceInAnyBlocking)
 // through every layout, prepared anew for each, as a host changes them.
 TEST (GateEquivalence, KeyedOutputEqualsTheReference)
 {
-    struct Change
-    {
-        int block;
-        const char* id; // "listen" is the processor's switch
-        float value;
-    };
-
     struct Row
     {
         const char* name;
@@ -331,7 +339,7 @@ TEST (GateEquivalence, KeyedOutputEqualsTheReference)
         { "mono, mono key", Set::mono(), Set::mono(), 512, { 512, 33 } },
     };
 
-    const Change changes[] = {
+    const std::vector<Change> changes = {
         { 0, "threshold", -30.0f }, { 0, "hold", 15.0f }, { 0, "release", 60.0f }, { 0, "key", 1.0f },
         { 30, "scLpf", 2000.0f }, { 45, "key", 0.0f }, { 60, "key", 1.0f }, { 70, "scHpf", 300.0f },
         { 80, "listen", 1.0f }, { 90, "scLpf", 20000.0f }, { 100, "bypass", 1.0f }, { 110, "bypass", 0.0f },
@@ -349,38 +357,7 @@ TEST (GateEquivalence, KeyedOutputEqualsTheReference)
 
         ReferenceGate reference;
         ReferenceGate::Settings settings;
-        const auto applyChanges = [&] (int block)
-        {
-            for (const auto& change : changes)
-            {
-                if (change.block != block)
-                    continue;
-
-                const std::string id (change.id);
-                const auto on = change.value > 0.5f;
-                if (id == "listen")
-                {
-                    gate.processor.setListening (on);
-                    settings.listen = on;
-                    continue;
-                }
-
-                gate.set (change.id, change.value);
-                const auto held = gate.processor.getStateManager().getValueTreeState().getRawParameterValue (change.id)->load();
-                if (id == "key")
-                    settings.keyed = on;
-                else if (id == "bypass")
-                    settings.bypass = on;
-                else
-                    (id == "threshold" ? settings.threshold
-                     : id == "hold"    ? settings.hold
-                     : id == "release" ? settings.release
-                     : id == "scHpf"   ? settings.scHpf
-                                       : settings.scLpf) = held;
-            }
-        };
-
-        applyChanges (0);
+        applyChanges (changes, 0, gate, settings);
         gate.prepare (sampleRate, row.preparedSize);
         reference.prepare (sampleRate, row.preparedSize, settings);
 
@@ -392,7 +369,7 @@ TEST (GateEquivalence, KeyedOutputEqualsTheReference)
         for (int b = 0; b < 160 && firstMismatch.empty(); ++b)
         {
             if (b > 0)
-                applyChanges (b);
+                applyChanges (changes, b, gate, settings);
 
             const auto size = row.blockSizes[static_cast<size_t> (b) % row.blockSizes.size()];
             juce::AudioBuffer<float> buffer (mainChannels + keyChannels, size), expected (mainChannels, size), key (keyChannels, size);

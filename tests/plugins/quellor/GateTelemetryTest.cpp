@@ -93,7 +93,9 @@ TEST (GateTelemetry, ReaderTakingTheValueMissesNoExtreme)
     constexpr int blockSize = 16, blocks = 50000;
     auto signal = makeBlocks (blocks, blockSize);
 
-    // What each block writes, from a twin gate read after every block.
+    // What each block writes: its input peak and, with the filters off, what
+    // the detector hears, its louder channel's peak, from the signal itself;
+    // its lowest gain from a twin gate read after every block.
     std::vector<float> peaks, gains, heard;
     {
         GateHarness twin;
@@ -101,11 +103,11 @@ TEST (GateTelemetry, ReaderTakingTheValueMissesNoExtreme)
         auto copy = signal;
         for (int b = 0; b < blocks; ++b)
         {
+            const auto left = signal.getMagnitude (0, b * blockSize, blockSize);
+            peaks.push_back (left);
+            heard.push_back (std::max (left, signal.getMagnitude (1, b * blockSize, blockSize)));
             twin.process (copy, blockSize, b * blockSize, (b + 1) * blockSize);
-            peaks.push_back (twin.processor.inputMeter.read (0).peak);
-            const auto span = twin.processor.gateGain.read();
-            gains.push_back (-span->lowestDb);
-            heard.push_back (span->detectorPeak);
+            gains.push_back (-twin.processor.gateGain.read()->lowestDb);
         }
     }
     ASSERT_GT (std::count_if (gains.begin(), gains.end(), [] (float g) { return g > 0.0f && g < 79.0f; }), blocks / 2)
