@@ -22,8 +22,12 @@ public:
     // Returns false when the whole block is processed alone, with no mixing.
     bool startBlock (bool bypassed) noexcept
     {
+        // Processing and faded in, as nearly always: nothing to aim or mix.
+        if (! bypassed && ! wet.isSmoothing() && juce::exactlyEqual (wet.getTargetValue(), 1.0f))
+            return false;
+
         wet.setTargetValue (bypassed ? 0.0f : 1.0f);
-        return wet.isSmoothing() || ! juce::exactlyEqual (wet.getTargetValue(), 1.0f);
+        return true;
     }
 
     // Weight of the processed signal for the next sample; the dry one gets the rest.

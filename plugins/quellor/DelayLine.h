@@ -13,14 +13,14 @@ class DelayLine final
 public:
     void prepare (int newLength);
 
-    // Silence in the ring, without touching the heap.
+    // Silence in the line, without touching the heap.
     void clear() noexcept;
 
     void process (int channel, float* samples, int numSamples) noexcept;
 
 private:
-    std::array<std::vector<float>, 2> buffers;
-    std::array<int, 2> positions {};
+    std::array<std::vector<float>, 2> lines; // each channel's last samples, oldest first
+    std::vector<float> scratch;              // samples set aside while a block or a line shifts
     int length = 0;
 };
 

@@ -2,8 +2,6 @@
 
 #include "ChannelPair.h"
 
-#include <juce_core/juce_core.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -38,12 +36,22 @@ namespace
     {
         return from + (to - from) * ChannelPair (mix);
     }
-} // namespace
 
-bool GainComputer::Fade::isSteady() const noexcept
-{
-    return juce::exactlyEqual (mix, target);
-}
+    // Sets the filter up for the next block; returns its fade's target.
+    float switchFilter (StateVariableFilter& filter, bool& wasOn, bool on, float cutoffHz, double sampleRate) noexcept
+    {
+        if (on)
+        {
+            // A filter switched back on starts from rest rather than from stale states.
+            if (! wasOn)
+                filter.reset();
+
+            filter.setCutoff (sidechainCutoff (cutoffHz, sampleRate));
+        }
+        wasOn = on;
+        return on ? 1.0f : 0.0f;
+    }
+} // namespace
 
 void GainComputer::prepare (double newSampleRate, const Parameters& parameters) noexcept
 {
@@ -73,30 +81,14 @@ void GainComputer::prepare (double newSampleRate, const Parameters& parameters) 
     lastGainDb = 1.0e6f; // forces the first conversion
 }
 
-void GainComputer::switchFilter (StateVariableFilter& filter, Fade& fade, bool& wasOn, bool on, float cutoffHz) noexcept
-{
-    fade.target = 0.0f;
-
-    if (on)
-    {
-        // A filter switched back on starts from rest rather than from stale states.
-        if (! wasOn)
-            filter.reset();
-
-        filter.setCutoff (sidechainCutoff (cutoffHz, sampleRate));
-        fade.target = 1.0f;
-    }
-    wasOn = on;
-}
-
 void GainComputer::setParameters (const Parameters& parameters) noexcept
 {
     levelThreshold.setThresholdDb (parameters.thresholdDb);
     gainSmoother.setTimes (parameters.attackMs, parameters.releaseMs);
     rangeDb = parameters.rangeDb;
     holdSamples = std::max (0, static_cast<int> (std::round (static_cast<double> (parameters.holdMs) * 0.001 * sampleRate)));
-    switchFilter (highPass, highPassFade, highPassWasOn, isHighPassOn (parameters), parameters.scHpfHz);
-    switchFilter (lowPass, lowPassFade, lowPassWasOn, isLowPassOn (parameters), parameters.scLpfHz);
+    highPassFade.target = switchFilter (highPass, highPassWasOn, isHighPassOn (parameters), parameters.scHpfHz, sampleRate);
+    lowPassFade.target = switchFilter (lowPass, lowPassWasOn, isLowPassOn (parameters), parameters.scLpfHz, sampleRate);
     key.target = parameters.keyed ? 1.0f : 0.0f;
 }
 

@@ -62,10 +62,9 @@ private:
     {
         float mix = 0.0f, target = 0.0f;
 
-        bool isSteady() const noexcept;
+        // In the header, so that the block's choice of loop inlines it.
+        bool isSteady() const noexcept { return mix == target; }
     };
-
-    void switchFilter (StateVariableFilter& filter, Fade& fade, bool& wasOn, bool on, float cutoffHz) noexcept;
 
     double sampleRate = 44100.0;
     float mixStep = 0.0f; // a fade's step per frame

@@ -131,12 +131,18 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
     const auto* keyLeft = keyAvailable ? buffer.getReadPointer (mainChannels) : left;
     const auto* keyRight = keyAvailable ? buffer.getReadPointer (mainChannels + keyChannels - 1) : right;
 
-    const auto wasNotListening = ! listenMix.isSmoothing() && listenMix.getCurrentValue() <= 0.0f;
-    listenMix.setTargetValue (isListening() ? 1.0f : 0.0f);
-    const auto listenFading = listenMix.isSmoothing() || listenMix.getCurrentValue() > 0.0f;
-    // What was heard when listening last does not come back.
-    if (listenFading && wasNotListening)
-        heardDelay.clear();
+    // Until listening is switched on, the listen fade rests at 0: nothing to
+    // aim, hand out or mix in.
+    const auto listening = isListening();
+    const auto listenAtRest = ! listenMix.isSmoothing() && listenMix.getCurrentValue() <= 0.0f;
+    const auto listenFading = listening || ! listenAtRest;
+    if (listenFading)
+    {
+        // What was heard when listening last does not come back.
+        if (listenAtRest)
+            heardDelay.clear();
+        listenMix.setTargetValue (listening ? 1.0f : 0.0f);
+    }
     auto* heardLeft = listenFading ? heard.getWritePointer (0) : nullptr;
     auto* heardRight = listenFading ? heard.getWritePointer (1) : nullptr;
 

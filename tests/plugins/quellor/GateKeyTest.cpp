@@ -264,6 +264,34 @@ TEST (GateKey, ListeningOutputsWhatTheDetectorHears)
     }
 }
 
+// Listening switched off leaves the last of what was heard in the listen
+// path's delay; switched on again over silence, none of it comes back.
+TEST (GateKey, ListeningAgainStartsFromSilence)
+{
+    const auto at = [] (double seconds) { return static_cast<int> (seconds * sampleRate); };
+
+    for (const auto& key : { Set::disabled(), Set::stereo() })
+    {
+        SCOPED_TRACE (key.isDisabled() ? "the input heard" : "the key heard");
+        GateHarness gate;
+        gate.processor.setListening (true);
+        setUp (gate, Set::stereo(), key, ! key.isDisabled());
+
+        SignalBuilder signal (sampleRate);
+        signal.sine (1000.0, -6.0f, 0.3).silence (0.2);
+        auto buffer = key.isDisabled() ? signal.toBuffer (2) : withKey (signal.toBuffer (2), signal.toBuffer (2));
+
+        gate.process (buffer, 256, 0, at (0.2));
+        gate.processor.setListening (false); // the fade out ends long before the silence
+        gate.process (buffer, 256, at (0.2), at (0.4));
+        gate.processor.setListening (true);
+        gate.process (buffer, 256, at (0.4));
+
+        EXPECT_GT (peak (buffer, at (0.1), at (0.2)), 0.4f); // what was heard before
+        EXPECT_EQ (peak (buffer, at (0.4), at (0.5)), 0.0f);
+    }
+}
+
 // The standalone program has no other track to be keyed by: no key bus.
 TEST (GateKey, StandaloneProgramHasNoKeyBus)
 {
