@@ -126,7 +126,8 @@ struct ReferenceGate
             const auto gatedLeft = gainLinear * delay (audioDelay, audioPosition, 0, left);
             const auto gatedRight = stereo ? gainLinear * delay (audioDelay, audioPosition, 1, right) : 0.0f;
             const auto m = listenMix.getNextValue();
-            buffer.setSample (0, i, gatedLeft + (heardLeft - gatedLeft) * m);
+            const auto heardMono = stereo ? heardLeft : 0.5f * (heardLeft + heardRight);
+            buffer.setSample (0, i, gatedLeft + (heardMono - gatedLeft) * m);
             if (stereo)
                 buffer.setSample (1, i, gatedRight + (heardRight - gatedRight) * m);
         }

@@ -167,6 +167,14 @@ void Processor::processDsp (juce::AudioBuffer<float>& buffer)
         heardDelay.process (0, heardLeft, numSamples);
         heardDelay.process (1, heardRight, numSamples);
 
+        // A mono take carries both channels the detector hears, which differ
+        // only for a stereo key.
+        if (! stereo)
+        {
+            juce::FloatVectorOperations::add (heardLeft, heardRight, numSamples);
+            juce::FloatVectorOperations::multiply (heardLeft, 0.5f, numSamples);
+        }
+
         for (int i = 0; i < numSamples; ++i)
         {
             const auto delayed = ChannelPair (left[i], right[i]);

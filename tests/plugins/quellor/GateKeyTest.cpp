@@ -292,6 +292,33 @@ TEST (GateKey, ListeningAgainStartsFromSilence)
     }
 }
 
+// A mono gate hears a stereo key on both its channels, so listening gives
+// their mix: a key on its right channel alone must still be heard.
+TEST (GateKey, AMonoGateListensToBothChannelsOfAStereoKey)
+{
+    GateHarness gate;
+    gate.processor.setListening (true);
+    setUp (gate, Set::mono(), Set::stereo(), true);
+
+    SignalBuilder left (sampleRate), right (sampleRate);
+    left.sine (300.0, -12.0f, 0.2);
+    right.sine (2000.0, -6.0f, 0.2);
+    juce::AudioBuffer<float> key (2, left.toBuffer (1).getNumSamples());
+    key.copyFrom (0, 0, left.toBuffer (1), 0, 0, key.getNumSamples());
+    key.copyFrom (1, 0, right.toBuffer (1), 0, 0, key.getNumSamples());
+    auto buffer = withKey (juce::AudioBuffer<float> (1, key.getNumSamples()), key);
+    buffer.clear (0, 0, buffer.getNumSamples());
+    gate.process (buffer, 256);
+
+    auto worst = 0.0f;
+    for (int i = lookahead; i < buffer.getNumSamples(); ++i)
+    {
+        const auto mix = 0.5f * (key.getSample (0, i - lookahead) + key.getSample (1, i - lookahead));
+        worst = std::max (worst, std::abs (buffer.getSample (0, i) - mix));
+    }
+    EXPECT_LE (worst, 1.0e-6f);
+}
+
 // The standalone program has no other track to be keyed by: no key bus.
 TEST (GateKey, StandaloneProgramHasNoKeyBus)
 {
